@@ -1,0 +1,3 @@
+#include "app/mux_config.h"
+
+wxIMPLEMENT_APP(MUXConfig);

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+
+#include <wx/arrstr.h>
+#include <wx/frame.h>
+
+#include "config/config_pool.h"
+
+class wxHtmlEasyPrinting;
+
+// Command identifiers of the main window.
+enum MainFrameId {
+    ID_FILE_OPEN = 10031,
+    ID_FILE_SAVE = 10032,
+    ID_FILE_PRINT = 10033,
+    ID_FILE_PRINT_SETUP = 10034,
+    ID_FILE_QUIT = 10035,
+    ID_DEVICE_READ = 10038,
+    ID_DEVICE_WRITE = 10039,
+    ID_DEVICE_FIRMWARE = 10040,
+    ID_HELP_ABOUT = 10042,
+    ID_TOOL_NEW = 10043,
+    ID_TOOL_OPEN = 10044,
+    ID_TOOL_SAVE = 10045,
+    ID_TOOL_READ = 10046,
+    ID_TOOL_WRITE = 10047,
+    ID_TOOL_ROUTES = 10048,
+    ID_TOOL_PRINT = 10049,
+    ID_TOOL_EXIT = 10050,
+    ID_PORT_MENU = 12000,
+    ID_PORT_FIRST = 12001,
+};
+
+// The program's only top-level window: owns the configuration pool and what the commands share,
+// carries the menus, toolbar and status bar, hosts the channel panel and dispatches commands.
+class MainFrame : public wxFrame {
+public:
+    MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
+              const wxSize& size, long style);
+    ~MainFrame() override;
+
+    // Configuration operations (pool logic lives in the core; these add the window steps).
+    void resetToDefaults(bool onlyUnusedChannels);
+    void updateActiveItems();
+    long computeConfigurationChecksum();
+
+    void listSerialPorts();
+    void updateStatusBar();
+    void showInternalError(const wxString& code);
+    void loadSettings();
+    void saveSettings();
+
+    ConfigurationPool& getPool() { return pool_; }
+    const wxArrayString& getPorts() const { return ports_; }
+    int getSelectedPort() const { return selectedPort_; }
+    wxString getSelectedPortName() const;
+    const wxString& getConfigDirectory() const { return configDirectory_; }
+    const wxString& getFirmwareDirectory() const { return firmwareDirectory_; }
+
+    // Command handlers.
+    void onNew(wxCommandEvent& event);
+    void onAbout(wxCommandEvent& event);
+    void onExit(wxCommandEvent& event);
+    void onClose(wxCloseEvent& event);
+    void onPortSelected(wxCommandEvent& event);
+
+private:
+    void buildMenuBar();
+    void buildToolBar();
+    void buildStatusBar();
+
+    wxArrayString ports_;
+    int selectedPort_ = -1;
+    wxString configDirectory_;
+    wxString firmwareDirectory_;
+    ConfigurationPool pool_;
+    std::unique_ptr<wxHtmlEasyPrinting> printing_;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The settings store (application "StreamRouterConfigTool", the application's vendor), opened
+// for one load or save at a time.
+std::unique_ptr<class wxConfigBase> openSettingsStore();

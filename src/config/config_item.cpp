@@ -1,0 +1,347 @@
+#include "config/config_item.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include <wx/log.h>
+
+#include "common/line_reader.h"
+
+namespace {
+
+const wxString kLineBreakMarker = "^_@@_^";
+
+ValidatorFactories& validatorFactories()
+{
+    static ValidatorFactories factories;
+    return factories;
+}
+
+// An optional sign followed only by decimal digits; the empty text and a sign alone pass and
+// read as 0.
+bool isSignedDecimal(const wxString& text)
+{
+    size_t i = 0;
+    if (i < text.length() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    for (; i < text.length(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+// Base-10 conversion that saturates at the limits of long instead of wrapping.
+long toSaturatedLong(const wxString& text)
+{
+    const std::string bytes = text.ToStdString();
+    errno = 0;
+    return std::strtol(bytes.c_str(), nullptr, 10);
+}
+
+void traceUnknownStatus(ConfigPoolStatus status)
+{
+    wxLogDebug("Unknown status code = %d (%s)", static_cast<int>(status), statusName(status));
+}
+
+} // namespace
+
+wxString statusName(int status)
+{
+    switch (status) {
+    case cpstatNO_ERROR: return "cpstatNO_ERROR";
+    case cpstatINCOMPLETE_READ: return "cpstatINCOMPLETE_READ";
+    case cpstatERROR: return "cpstatERROR";
+    case cpstatBAD_VALUE: return "cpstatBAD_VALUE";
+    case cpstatRANGE_ERROR: return "cpstatRANGE_ERROR";
+    case cpstatSTREAM_ERROR: return "cpstatSTREAM_ERROR";
+    default: return "Unknown Error";
+    }
+}
+
+void setValidatorFactories(const ValidatorFactories& factories)
+{
+    validatorFactories() = factories;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ConfigurationItem
+
+wxIMPLEMENT_ABSTRACT_CLASS(ConfigurationItem, wxObject);
+
+ConfigurationItem::ConfigurationItem(const wxString& key, const wxString& description)
+    : key_(key), description_(description)
+{
+}
+
+wxString ConfigurationItem::getErrorText(ConfigPoolStatus status) const
+{
+    switch (status) {
+    case cpstatBAD_VALUE: return wxString::Format("Type of value given for %s is incorrect.", description_);
+    case cpstatRANGE_ERROR: return wxString::Format("%s is out of range.", description_);
+    default: return wxString();
+    }
+}
+
+void ConfigurationItem::setValue(int) {}
+void ConfigurationItem::setValue(double) {}
+void ConfigurationItem::setValue(const wxString&) {}
+int& ConfigurationItem::getValue(int& value) const { return value; }
+double& ConfigurationItem::getValue(double& value) const { return value; }
+wxString& ConfigurationItem::getValue(wxString& value) const { return value; }
+
+ConfigPoolStatus ConfigurationItem::writeLine(wxOutputStream& output, const wxString& valueText) const
+{
+    const std::string line = textToBytes(key_ + "=" + valueText) + "\r\n";
+    output.Write(line.data(), line.size());
+    return output.GetLastError() == wxSTREAM_NO_ERROR && output.LastWrite() == line.size()
+               ? cpstatNO_ERROR
+               : cpstatSTREAM_ERROR;
+}
+
+// ---------------------------------------------------------------------------------------------
+// IntConfigItem
+
+wxIMPLEMENT_DYNAMIC_CLASS(IntConfigItem, ConfigurationItem);
+
+IntConfigItem::IntConfigItem(const wxString& key, const wxString& description, int initial,
+                             int minimum, int maximum)
+    : ConfigurationItem(key, description),
+      value_(initial),
+      savedValue_(initial),
+      minimum_(minimum),
+      maximum_(maximum)
+{
+}
+
+void IntConfigItem::allowBlank(int blankValue)
+{
+    blankAllowed_ = true;
+    blankValue_ = blankValue;
+}
+
+ConfigurationItem* IntConfigItem::clone() const
+{
+    auto* copy = new IntConfigItem(*this);
+    copy->setActive(true);
+    return copy;
+}
+
+ConfigPoolStatus IntConfigItem::parseValue(const wxString& text, bool store)
+{
+    const wxString trimmed = trimRight(text);
+    if (blankAllowed_ && trimmed.empty()) {
+        if (store)
+            value_ = blankValue_;
+        return cpstatNO_ERROR;
+    }
+    if (!isSignedDecimal(trimmed))
+        return cpstatBAD_VALUE;
+    const long number = toSaturatedLong(trimmed);
+    if (!isInRange(number))
+        return cpstatRANGE_ERROR;
+    if (store)
+        value_ = static_cast<int>(number);
+    return cpstatNO_ERROR;
+}
+
+ConfigPoolStatus IntConfigItem::writeToStream(wxOutputStream& output) const
+{
+    return writeLine(output, holdsBlank() ? wxString() : wxString::Format("%d", value_));
+}
+
+wxValidator* IntConfigItem::createValidator()
+{
+    const auto make = validatorFactories().makeInt;
+    return make ? make(this) : nullptr;
+}
+
+wxString IntConfigItem::getErrorText(ConfigPoolStatus status) const
+{
+    switch (status) {
+    case cpstatBAD_VALUE:
+        return wxString::Format("Value for %s is not a valid number", description_);
+    case cpstatRANGE_ERROR: {
+        wxString text = wxString::Format("%s is out of range.\nIt must be a number between %d and %d",
+                                         description_, minimum_, maximum_);
+        if (blankAllowed_)
+            text += " or leave it blank";
+        return text;
+    }
+    default:
+        return wxString();
+    }
+}
+
+int& IntConfigItem::getValue(int& value) const
+{
+    value = value_;
+    return value;
+}
+
+wxString& IntConfigItem::getValue(wxString& value) const
+{
+    value = holdsBlank() ? wxString() : wxString::Format("%d", value_);
+    return value;
+}
+
+// ---------------------------------------------------------------------------------------------
+// StringConfigItem
+
+wxIMPLEMENT_DYNAMIC_CLASS(StringConfigItem, ConfigurationItem);
+
+StringConfigItem::StringConfigItem(const wxString& key, const wxString& description,
+                                   const wxString& initial, int minimumLength, int maximumLength)
+    : ConfigurationItem(key, description),
+      value_(initial),
+      savedValue_(initial),
+      minimumLength_(minimumLength),
+      maximumLength_(maximumLength)
+{
+}
+
+StringConfigItem::StringConfigItem(const StringConfigItem& other)
+    : ConfigurationItem(other.key_, other.description_),
+      value_(other.value_),
+      savedValue_(other.savedValue_),
+      minimumLength_(other.minimumLength_),
+      maximumLength_(other.maximumLength_),
+      patternText_(other.patternText_),
+      patternFlags_(other.patternFlags_),
+      hasPattern_(other.hasPattern_),
+      patternHelp_(other.patternHelp_)
+{
+    active_ = other.active_;
+    if (hasPattern_)
+        pattern_ = std::make_unique<wxRegEx>(patternText_, patternFlags_);
+}
+
+void StringConfigItem::setPattern(const wxString& pattern, const wxString& helpText, int flags)
+{
+    pattern_ = std::make_unique<wxRegEx>(pattern, flags);
+    patternText_ = pattern;
+    patternHelp_ = helpText;
+    patternFlags_ = flags;
+    hasPattern_ = true;
+}
+
+bool StringConfigItem::isLengthValid(const wxString& text) const
+{
+    const long length = static_cast<long>(text.length());
+    return minimumLength_ <= length && length <= maximumLength_;
+}
+
+ConfigurationItem* StringConfigItem::clone() const
+{
+    auto* copy = new StringConfigItem(*this);
+    copy->setActive(true);
+    return copy;
+}
+
+ConfigPoolStatus StringConfigItem::parseValue(const wxString& text, bool store)
+{
+    wxString converted = text;
+    converted.Replace(kLineBreakMarker, "\n");
+    if (hasPattern_ && !(pattern_ && pattern_->IsValid() && pattern_->Matches(converted)))
+        return cpstatBAD_VALUE;
+    if (!isLengthValid(converted))
+        return cpstatRANGE_ERROR;
+    if (store)
+        value_ = converted;
+    return cpstatNO_ERROR;
+}
+
+ConfigPoolStatus StringConfigItem::writeToStream(wxOutputStream& output) const
+{
+    wxString text = value_;
+    text.Replace("\n", kLineBreakMarker);
+    return writeLine(output, text);
+}
+
+wxValidator* StringConfigItem::createValidator()
+{
+    const auto make = validatorFactories().makeString;
+    return make ? make(this) : nullptr;
+}
+
+wxString StringConfigItem::getErrorText(ConfigPoolStatus status) const
+{
+    switch (status) {
+    case cpstatNO_ERROR:
+        return wxString();
+    case cpstatBAD_VALUE:
+        if (hasPattern_)
+            return wxString::Format("%s is badly formatted. %s", description_, patternHelp_);
+        [[fallthrough]];
+    case cpstatRANGE_ERROR:
+        return wxString::Format("%s must be between %d and %d characters long.", description_,
+                                minimumLength_, maximumLength_);
+    default:
+        traceUnknownStatus(status);
+        return wxString();
+    }
+}
+
+wxString& StringConfigItem::getValue(wxString& value) const
+{
+    value = value_;
+    return value;
+}
+
+// ---------------------------------------------------------------------------------------------
+// StringListConfigItem
+
+wxIMPLEMENT_DYNAMIC_CLASS(StringListConfigItem, ConfigurationItem);
+
+StringListConfigItem::StringListConfigItem(const wxString& key, const wxString& description,
+                                           const wxString& initial, const wxArrayString& choices)
+    : ConfigurationItem(key, description), value_(initial), savedValue_(initial), choices_(choices)
+{
+}
+
+ConfigurationItem* StringListConfigItem::clone() const
+{
+    auto* copy = new StringListConfigItem(*this);
+    copy->setActive(true);
+    return copy;
+}
+
+ConfigPoolStatus StringListConfigItem::parseValue(const wxString& text, bool store)
+{
+    if (!isAllowed(text))
+        return cpstatRANGE_ERROR;
+    if (store)
+        value_ = text;
+    return cpstatNO_ERROR;
+}
+
+ConfigPoolStatus StringListConfigItem::writeToStream(wxOutputStream& output) const
+{
+    return writeLine(output, value_);
+}
+
+wxValidator* StringListConfigItem::createValidator()
+{
+    const auto make = validatorFactories().makeStringList;
+    return make ? make(this) : nullptr;
+}
+
+wxString StringListConfigItem::getErrorText(ConfigPoolStatus status) const
+{
+    switch (status) {
+    case cpstatNO_ERROR:
+        return wxString();
+    case cpstatBAD_VALUE:
+    case cpstatRANGE_ERROR:
+        return wxString::Format("Value specified for %s is not allowed.", description_);
+    default:
+        traceUnknownStatus(status);
+        return wxString();
+    }
+}
+
+wxString& StringListConfigItem::getValue(wxString& value) const
+{
+    value = value_;
+    return value;
+}

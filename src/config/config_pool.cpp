@@ -1,0 +1,135 @@
+#include "config/config_pool.h"
+
+#include "common/line_reader.h"
+
+namespace {
+// Lines taken from one input, comments and empty lines included.
+constexpr int kMaxInputLines = 1025;
+}
+
+wxIMPLEMENT_DYNAMIC_CLASS(ConfigurationPool, wxObject);
+
+ConfigurationPool::~ConfigurationPool() = default;
+
+bool ConfigurationPool::addItem(ConfigurationItem* item)
+{
+    std::unique_ptr<ConfigurationItem> owned(item);
+    if (!item || byKey_.count(item->getKey()) != 0) {
+        wxFAIL_MSG("configuration item key added twice");
+        return false;
+    }
+    ordered_.push_back(item);
+    byKey_.emplace(item->getKey(), std::move(owned));
+    return true;
+}
+
+ConfigurationItem* ConfigurationPool::findItem(const wxString& key) const
+{
+    const auto found = byKey_.find(key);
+    return found == byKey_.end() ? nullptr : found->second.get();
+}
+
+void ConfigurationPool::setUnmodified()
+{
+    for (ConfigurationItem* item : ordered_)
+        item->setUnmodified();
+}
+
+ConfigPoolStatus ConfigurationPool::readValuesFromStream(wxInputStream& input)
+{
+    errors_.Clear();
+    int lineNumber = 0;
+    int accepted = 0;
+    LineReader reader(input);
+    wxString line;
+    while (!reader.atEnd()) {
+        if (lineNumber >= kMaxInputLines) {
+            errors_.Add("Input file contains too many lines.");
+            return cpstatERROR;
+        }
+        reader.readLine(line);
+        line = trimRight(line);
+        ++lineNumber;
+        if (line.length() < 3 || line[0] == ';' || line[0] == '#')
+            continue;
+
+        wxString message;
+        const size_t equals = line.find('=');
+        if (equals == 0) {
+            message = wxString::Format("Line %d: Invalid line format.", lineNumber);
+        } else {
+            const wxString key = equals == wxString::npos ? line : line.Left(equals);
+            const wxString value = equals == wxString::npos ? wxString() : line.Mid(equals + 1);
+            ConfigurationItem* item = findItem(key);
+            if (!item) {
+                message = wxString::Format("Line %d: Unknown configuration key '%s'.", lineNumber, key);
+            } else {
+                const ConfigPoolStatus status = item->parseValue(value, true);
+                if (status == cpstatNO_ERROR)
+                    ++accepted;
+                else if (status == cpstatBAD_VALUE || status == cpstatRANGE_ERROR)
+                    message = wxString::Format("Line %d: %s", lineNumber, item->getErrorText(status));
+            }
+        }
+        if (!message.empty())
+            errors_.Add(message);
+    }
+    if (reader.failed())
+        return cpstatSTREAM_ERROR;
+    if (!errors_.IsEmpty())
+        return cpstatERROR;
+    return accepted == getItemCount() ? cpstatNO_ERROR : cpstatINCOMPLETE_READ;
+}
+
+ConfigPoolStatus ConfigurationPool::writeValuesToStream(wxOutputStream& output)
+{
+    errors_.Clear();
+    for (const wxString& header : headerLines_) {
+        const std::string line = ";" + textToBytes(header) + "\r\n";
+        output.Write(line.data(), line.size());
+    }
+    ConfigPoolStatus result = cpstatNO_ERROR;
+    for (ConfigurationItem* item : ordered_) {
+        if (!item->isActive())
+            continue;
+        if (item->writeToStream(output) == cpstatSTREAM_ERROR) {
+            errors_.Add("An error occured while saving configuration.\nPlease check that the file is writable.");
+            result = cpstatSTREAM_ERROR;
+        }
+    }
+    return result;
+}
+
+int poolInt(const ConfigurationPool& pool, const wxString& key, int fallback)
+{
+    int value = fallback;
+    if (const ConfigurationItem* item = pool.findItem(key))
+        item->getValue(value);
+    return value;
+}
+
+wxString poolText(const ConfigurationPool& pool, const wxString& key)
+{
+    wxString value;
+    if (const ConfigurationItem* item = pool.findItem(key))
+        item->getValue(value);
+    return value;
+}
+
+void setPoolInt(ConfigurationPool& pool, const wxString& key, int value)
+{
+    if (ConfigurationItem* item = pool.findItem(key))
+        item->setValue(value);
+}
+
+void setPoolText(ConfigurationPool& pool, const wxString& key, const wxString& value)
+{
+    if (ConfigurationItem* item = pool.findItem(key))
+        item->setValue(value);
+}
+
+void setPoolActive(ConfigurationPool& pool, const wxString& key, bool active)
+{
+    if (ConfigurationItem* item = pool.findItem(key))
+        item->setActive(active);
+}
