@@ -1,5 +1,7 @@
 #include "config/config_pool.h"
 
+#include <wx/log.h>
+
 #include "common/line_reader.h"
 
 namespace {
@@ -15,7 +17,7 @@ bool ConfigurationPool::addItem(ConfigurationItem* item)
 {
     std::unique_ptr<ConfigurationItem> owned(item);
     if (!item || byKey_.count(item->getKey()) != 0) {
-        wxFAIL_MSG("configuration item key added twice");
+        wxLogDebug("ConfigurationPool::addItem(): key '%s' is already in the pool", item ? item->getKey() : wxString());
         return false;
     }
     ordered_.push_back(item);
