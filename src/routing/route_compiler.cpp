@@ -3,27 +3,31 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include <wx/log.h>
 
+// The list scanning below works in place on the toolkit strings' wide-character storage.
+static_assert(wxUSE_UNICODE_WCHAR, "route lists are scanned as wchar_t text");
+
 namespace {
 
 constexpr int kStreamCount = kMaxStream + 1;
-// Every (source channel, stream) pair; each has one bit per destination channel.
-constexpr int kPairCount = kChannelCount * kStreamCount;
 
 // Stands for ";" inside the notes of a stored route, whose fields ";" separates.
 const wxString kNotesSemicolonMarker = "^#&_@@&_#^";
 
 // Splits a text at a separator, keeping the empty pieces between separators but not an empty
-// last piece: "1,,2" gives three pieces, "1,2," two, "" none.
+// last piece: "1,,2" gives three pieces, "1,2," two, "" none. Works in place on the text, which
+// must outlive it.
 class ListTokenizer {
 public:
-    ListTokenizer(const std::wstring& text, wchar_t separator)
-        : text_(text), separator_(separator), more_(!text.empty())
+    ListTokenizer(const wxString& text, wchar_t separator)
+        : position_(text.wc_str()), end_(position_ + text.length()), separator_(separator),
+          more_(position_ != end_)
     {
     }
 
@@ -32,26 +36,23 @@ public:
     {
         if (!more_)
             return false;
-        const std::size_t found = text_.find(separator_, position_);
-        const std::size_t stop = found == std::wstring::npos ? text_.size() : found;
-        begin = text_.data() + position_;
-        end = text_.data() + stop;
-        position_ = stop + 1;
-        more_ = found != std::wstring::npos && position_ < text_.size();
+        begin = position_;
+        end = std::find(position_, end_, separator_);
+        more_ = end != end_ && end + 1 != end_;
+        position_ = end == end_ ? end_ : end + 1;
         return true;
     }
 
 private:
-    const std::wstring& text_;
+    const wchar_t* position_;
+    const wchar_t* end_;
     wchar_t separator_;
-    std::size_t position_ = 0;
     bool more_;
 };
 
 std::vector<wxString> splitFields(const wxString& text, wchar_t separator)
 {
-    const std::wstring wide = text.ToStdWstring();
-    ListTokenizer tokenizer(wide, separator);
+    ListTokenizer tokenizer(text, separator);
     std::vector<wxString> fields;
     const wchar_t* begin;
     const wchar_t* end;
@@ -93,9 +94,8 @@ bool digitsToInt(const wchar_t* begin, const wchar_t* end, int& value)
 // none); the result tells whether the whole text was that number.
 bool readDecimal(const wxString& text, int& value)
 {
-    const std::wstring wide = text.ToStdWstring();
-    const wchar_t* p = wide.data();
-    const wchar_t* const end = p + wide.size();
+    const wchar_t* p = text.wc_str();
+    const wchar_t* const end = p + text.length();
     while (p != end && (*p == L' ' || (*p >= L'\t' && *p <= L'\r')))
         ++p;
     bool negative = false;
@@ -140,23 +140,34 @@ wxString decimal(int value)
     return wxString::Format("%d", value);
 }
 
+// The message naming a token: what + "(" + token + ") " + problem. Built only for a failure, so
+// that accepted tokens cost no text.
+wxString tokenMessage(const char* what, const ListToken& token, const wxString& problem)
+{
+    return what + ("(" + token.text() + ") ") + problem;
+}
+
+wxString outsideChannels(int channelCount)
+{
+    return "outside range (1 to " + decimal(channelCount) + ")";
+}
+
 // Reads a source stream token into first..last; the message that rejects the route otherwise.
 wxString checkStreamToken(const ListToken& token, int& first, int& last)
 {
-    const wxString quoted = "(" + token.text() + ") ";
     if (token.dash) {
         if (!digitsToInt(token.begin, token.dash, first) || !digitsToInt(token.dash + 1, token.end, last))
-            return "Specified stream range " + quoted + "can't be interpreted\n(Internal error # rc001)";
+            return tokenMessage("Specified stream range ", token, "can't be interpreted\n(Internal error # rc001)");
         if (first > kMaxStream || last > kMaxStream)
-            return "Specified stream range " + quoted + "exceeds limit (255)";
+            return tokenMessage("Specified stream range ", token, "exceeds limit (255)");
         if (first > last)
-            return "First source stream in range " + quoted + "is greater than the second.";
+            return tokenMessage("First source stream in range ", token, "is greater than the second.");
         return wxString();
     }
     if (!digitsToInt(token.begin, token.end, first))
-        return "Specified stream range " + quoted + "can't be interpreted\n(Internal error # rc002)";
+        return tokenMessage("Specified stream range ", token, "can't be interpreted\n(Internal error # rc002)");
     if (first > kMaxStream)
-        return "Specified stream " + quoted + "exceeds limit (255)";
+        return tokenMessage("Specified stream ", token, "exceeds limit (255)");
     last = first;
     return wxString();
 }
@@ -165,21 +176,21 @@ wxString checkStreamToken(const ListToken& token, int& first, int& last)
 // message that rejects the route otherwise.
 wxString checkDestinationToken(const ListToken& token, int channelCount, int& first, int& last)
 {
-    const wxString quoted = "(" + token.text() + ") ";
-    const wxString outside = "outside range (1 to " + decimal(channelCount) + ")";
     if (token.dash) {
         if (!digitsToInt(token.begin, token.dash, first) || !digitsToInt(token.dash + 1, token.end, last))
-            return "Specified destination channel range " + quoted + "can't be interpreted\n(Internal error # rc003)";
+            return tokenMessage("Specified destination channel range ", token,
+                                "can't be interpreted\n(Internal error # rc003)");
         if (first > channelCount || last > channelCount || first < 1)
-            return "Specified destination channel range " + quoted + outside;
+            return tokenMessage("Specified destination channel range ", token, outsideChannels(channelCount));
         if (first > last)
-            return "First destination channel in range " + quoted + "is greater than the second.";
+            return tokenMessage("First destination channel in range ", token, "is greater than the second.");
         return wxString();
     }
     if (!digitsToInt(token.begin, token.end, first))
-        return "Specified destination channel range " + quoted + "can't be interpreted\n(Internal error # rc002)";
+        return tokenMessage("Specified destination channel range ", token,
+                            "can't be interpreted\n(Internal error # rc002)");
     if (first > channelCount || first < 1)
-        return "Specified destination channel " + quoted + outside;
+        return tokenMessage("Specified destination channel ", token, outsideChannels(channelCount));
     last = first;
     return wxString();
 }
@@ -190,6 +201,38 @@ int pairIndex(int sourceChannel, int stream)
     if (sourceChannel < 1 || sourceChannel > kChannelCount || stream < 0 || stream > kMaxStream)
         return -1;
     return (sourceChannel - 1) * kStreamCount + stream;
+}
+
+// The keys of the route items, built once.
+const wxString& routeItemKey(int index)
+{
+    static const std::vector<wxString> keys = [] {
+        std::vector<wxString> all;
+        for (int i = 0; i < kMaxRoutes; ++i)
+            all.push_back(routeKey(i));
+        return all;
+    }();
+    return keys[index];
+}
+
+// The keys of the channel settings a compile reads, built once: formatting them is what a small
+// table would otherwise spend most of its compile on.
+struct ChannelKeys {
+    wxString enable;
+    wxString streamType;
+    wxString sid;
+};
+
+const ChannelKeys& channelKeys(int slot)
+{
+    static const std::vector<ChannelKeys> keys = [] {
+        std::vector<ChannelKeys> all;
+        for (int n = 0; n < kChannelCount; ++n)
+            all.push_back({channelKey(ConfigKey::Enable, n), channelKey(ConfigKey::StreamType, n),
+                           channelKey(ConfigKey::SID, n)});
+        return all;
+    }();
+    return keys[slot];
 }
 
 wxString storedForm(const RouteRecord& route)
@@ -204,9 +247,8 @@ wxString storedForm(const RouteRecord& route)
 
 bool isRouteListText(const wxString& text)
 {
-    const std::wstring wide = text.ToStdWstring();
-    const wchar_t* p = wide.data();
-    const wchar_t* const end = p + wide.size();
+    const wchar_t* p = text.wc_str();
+    const wchar_t* const end = p + text.length();
     for (;;) {
         const wchar_t* itemEnd = skipDigits(p, end);
         if (itemEnd == p)
@@ -255,10 +297,7 @@ private:
     ChannelSettings channels_[kChannelCount];
 
     int position_ = -1;
-    wxString label_;
-    int sourceChannel_ = 0;
-    std::wstring streamList_;
-    std::wstring destinationList_;
+    const RouteRecord* route_ = nullptr; // routes do not change while compiling
     std::optional<ListTokenizer> streams_;
     std::optional<ListTokenizer> destinations_;
     int stream_ = -1; // -1: take the next token
@@ -272,11 +311,12 @@ RouteCompiler::Compilation::Compilation(RouteCompiler& compiler, int channelCoun
 {
     // The pool does not change while compiling; reading the channels once keeps the per-entry
     // check free of key building and lookups.
+    const ConfigurationPool& pool = compiler_.pool_;
     for (int n = 0; n < kChannelCount; ++n) {
-        const ConfigurationPool& pool = compiler_.pool_;
-        channels_[n].enabled = poolInt(pool, channelKey(ConfigKey::Enable, n)) != 0;
-        channels_[n].userStream = poolText(pool, channelKey(ConfigKey::StreamType, n)) == "User";
-        channels_[n].sid = poolInt(pool, channelKey(ConfigKey::SID, n));
+        const ChannelKeys& keys = channelKeys(n);
+        channels_[n].enabled = poolInt(pool, keys.enable) != 0;
+        channels_[n].userStream = poolText(pool, keys.streamType) == L"User";
+        channels_[n].sid = poolInt(pool, keys.sid);
     }
 }
 
@@ -318,10 +358,7 @@ RouteCompiler::Compilation::State RouteCompiler::Compilation::nextRoute()
     const RouteRecord& route = compiler_.routes_[position_];
     if (!route.enabled)
         return csNEXT_ROUTE;
-    label_ = routeLabel(position_);
-    sourceChannel_ = route.sourceChannel;
-    streamList_ = route.sourceStreams.ToStdWstring();
-    destinationList_ = route.destinationChannels.ToStdWstring();
+    route_ = &route;
     stream_ = -1;
     return csNEXT_STREAM;
 }
@@ -329,7 +366,7 @@ RouteCompiler::Compilation::State RouteCompiler::Compilation::nextRoute()
 RouteCompiler::Compilation::State RouteCompiler::Compilation::nextStream()
 {
     if (!streams_)
-        streams_.emplace(streamList_, L',');
+        streams_.emplace(route_->sourceStreams, L',');
     if (stream_ != -1 && stream_ < lastStream_) {
         ++stream_;
         destination_ = -1;
@@ -357,7 +394,7 @@ RouteCompiler::Compilation::State RouteCompiler::Compilation::nextStream()
 RouteCompiler::Compilation::State RouteCompiler::Compilation::nextDestination()
 {
     if (!destinations_)
-        destinations_.emplace(destinationList_, L',');
+        destinations_.emplace(route_->destinationChannels, L',');
     if (destination_ != -1 && destination_ < lastDestination_) {
         ++destination_;
         return csCHECK;
@@ -382,7 +419,7 @@ RouteCompiler::Compilation::State RouteCompiler::Compilation::nextDestination()
 
 RouteCompiler::Compilation::State RouteCompiler::Compilation::check()
 {
-    const int s = sourceChannel_;
+    const int s = route_->sourceChannel;
     const int t = stream_;
     const int d = destination_; // within 1..channelCount_, which is at most kChannelCount
     const int existing = compiler_.findEntry(s, t, d);
@@ -415,13 +452,14 @@ RouteCompiler::Compilation::State RouteCompiler::Compilation::finish()
 
 RouteCompiler::Compilation::State RouteCompiler::Compilation::abandonRoute(const wxString& problem)
 {
-    compiler_.errors_.Add("Route " + label_ + " : " + problem);
+    compiler_.errors_.Add("Route " + routeLabel(position_) + " : " + problem);
     return csNEXT_ROUTE;
 }
 
 RouteCompiler::RouteCompiler(ConfigurationPool& pool)
-    : pool_(pool), destinationBits_(kPairCount, 0), firstEntry_(kPairCount * kChannelCount, -1)
+    : pool_(pool), firstEntry_(new int[kPairCount * kChannelCount])
 {
+    destinationBits_.fill(0);
 }
 
 bool RouteCompiler::readRoutesFromPool()
@@ -429,7 +467,7 @@ bool RouteCompiler::readRoutesFromPool()
     routes_.clear();
     const int count = std::clamp(poolInt(pool_, ConfigKey::RouteCount), 0, kMaxRoutes);
     for (int i = 0; i < count; ++i) {
-        const ConfigurationItem* item = pool_.findItem(routeKey(i));
+        const ConfigurationItem* item = pool_.findItem(routeItemKey(i));
         if (!item) {
             wxLogDebug("Missing route #%d, skipping.", i);
             continue;
@@ -460,7 +498,7 @@ bool RouteCompiler::writeRoutesToPool()
     const int count = std::min(static_cast<int>(routes_.size()), kMaxRoutes);
     setPoolInt(pool_, ConfigKey::RouteCount, count);
     for (int i = 0; i < kMaxRoutes; ++i) {
-        ConfigurationItem* item = pool_.findItem(routeKey(i));
+        ConfigurationItem* item = pool_.findItem(routeItemKey(i));
         if (!item)
             continue;
         item->setValue(i < count ? storedForm(routes_[i]) : wxString());
@@ -501,7 +539,7 @@ bool RouteCompiler::compile(wxOutputStream* output)
     const int channelCount = std::clamp(poolInt(pool_, ConfigKey::ChannelCount), 0, kChannelCount);
     errors_.Clear();
     entries_.clear();
-    std::fill(destinationBits_.begin(), destinationBits_.end(), 0);
+    destinationBits_.fill(0);
     if (routes_.empty()) {
         errors_.Add("No routes specified.\nOne or more routes must be entered");
         return false;
@@ -558,26 +596,40 @@ void RouteCompiler::addEntry(const RouteEntry& entry)
 
 void RouteCompiler::writeRouteMap(wxOutputStream& output) const
 {
-    // One line per (source, stream) with destinations: "s t d d ", destinations ascending.
+    // One line per (source, stream) pair with destinations, "s t d d ", destinations ascending.
+    // Pairs come in that order already; a small table leaves most of them empty, so they are
+    // skipped eight at a time.
+    static_assert(kPairCount % 8 == 0, "pairs are skipped in groups of eight");
+    constexpr std::size_t kLongestLine = 20; // "6 255 1 2 3 4 5 6 " and CR LF
     std::string text;
-    char number[16];
-    for (int s = 1; s <= kChannelCount; ++s) {
-        for (int t = 0; t <= kMaxStream; ++t) {
-            const unsigned bits = destinationBits_[pairIndex(s, t)];
-            if (bits == 0)
+    text.reserve(std::min<std::size_t>(entries_.size(), kPairCount) * kLongestLine);
+    for (int pair = 0; pair < kPairCount; ++pair) {
+        if (pair % 8 == 0) {
+            std::uint64_t group;
+            std::memcpy(&group, &destinationBits_[pair], sizeof group);
+            if (group == 0) {
+                pair += 7;
                 continue;
-            text += static_cast<char>('0' + s);
-            text += ' ';
-            text.append(number, std::to_chars(number, number + sizeof number, t).ptr);
-            text += ' ';
-            for (int d = 1; d <= kChannelCount; ++d) {
-                if (bits & (1u << (d - 1))) {
-                    text += static_cast<char>('0' + d);
-                    text += ' ';
-                }
             }
-            text += "\r\n";
         }
+        const unsigned bits = destinationBits_[pair];
+        if (bits == 0)
+            continue;
+        char line[32];
+        char* end = line;
+        *end++ = static_cast<char>('1' + pair / kStreamCount);
+        *end++ = ' ';
+        end = std::to_chars(end, line + sizeof line, pair % kStreamCount).ptr;
+        *end++ = ' ';
+        for (int d = 1; d <= kChannelCount; ++d) {
+            if (bits & (1u << (d - 1))) {
+                *end++ = static_cast<char>('0' + d);
+                *end++ = ' ';
+            }
+        }
+        *end++ = '\r';
+        *end++ = '\n';
+        text.append(line, static_cast<std::size_t>(end - line));
     }
     output.Write(text.data(), text.size());
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -99,8 +101,9 @@ private:
     // every (source, stream) pair one bit per destination that has an entry; firstEntry_ holds
     // the index of the first such entry and is meaningful only where the bit is set, so a
     // compile clears just the bits.
-    std::vector<std::uint8_t> destinationBits_;
-    std::vector<int> firstEntry_;
+    static constexpr int kPairCount = kChannelCount * (kMaxStream + 1);
+    std::array<std::uint8_t, kPairCount> destinationBits_;
+    std::unique_ptr<int[]> firstEntry_;
 };
 
 // The list syntax of the route grid's stream and channel cells: numbers or ranges ("3-7") of

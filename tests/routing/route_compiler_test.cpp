@@ -165,7 +165,7 @@ const std::vector<CompileCase>& compileCases()
           "Route C : Specified destination channel (9) outside range (1 to 6)",
           "Route D :  Duplicated route (SOURCE ch:1 sid:1, DESTINATION ch:2)  is included in route B"}},
         {"valid table: equal range ends, trailing comma, destination equal to the source", allTrunk,
-         {route(1, "4-4,", "1,2-3"), route(2, "0-255", "1-6", false), route(6, "255", "6")}, true, {}},
+         {route(1, "4-4,", "1,2-3,5-5"), route(2, "0-255", "1-6", false), route(6, "255", "6")}, true, {}},
     };
     return cases;
 }
@@ -297,6 +297,32 @@ TEST_F(RouteCompilerTest, RouteMapIsOrderedBySourceThenStreamWithSortedDestinati
                                   "1 200 6 \r\n"
                                   "2 7 1 3 \r\n"
                                   "6 0 1 \r\n");
+}
+
+TEST_F(RouteCompilerTest, LargestTableCoversEveryPairAndStillFindsTheFirstEntry)
+{
+    allTrunk(pool);
+    std::vector<RouteRecord> routes;
+    for (int channel = kChannelCount; channel >= 1; --channel)
+        routes.push_back(route(channel, "0-255", "1-6"));
+    compiler.setRoutes(routes);
+    wxMemoryOutputStream output;
+    ASSERT_TRUE(compiler.compile(&output));
+    EXPECT_EQ(compiler.getEntries().size(), 9216u);
+    EXPECT_EQ(compiler.findEntry(6, 0, 1), 0);
+    EXPECT_EQ(compiler.findEntry(1, 255, 6), 9215);
+
+    std::string expected;
+    for (int s = 1; s <= kChannelCount; ++s)
+        for (int t = 0; t <= 255; ++t)
+            expected += std::to_string(s) + " " + std::to_string(t) + " 1 2 3 4 5 6 \r\n";
+    EXPECT_EQ(streamText(output), expected);
+
+    routes.push_back(route(3, "255", "6"));
+    compiler.setRoutes(routes);
+    EXPECT_FALSE(compiler.compile(nullptr));
+    EXPECT_EQ(errorsOf(compiler), (std::vector<wxString>{"Route G :  Duplicated route (SOURCE ch:3 sid:255, "
+                                                         "DESTINATION ch:6)  is included in route D"}));
 }
 
 TEST_F(RouteCompilerTest, FailedCompileWritesNothing)
