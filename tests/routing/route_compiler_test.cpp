@@ -152,6 +152,8 @@ const std::vector<CompileCase>& compileCases()
          {route(1, "3", "2")}, true, {}},
         {"user channel offers no other stream", [](ConfigurationPool& pool) { setUser(pool, 1, 3); },
          {route(1, "4", "2")}, false, {"Route A : Source stream (4) not available on channel 1", kNoValidRoutes}},
+        {"user channel offers no lower stream either", [](ConfigurationPool& pool) { setUser(pool, 1, 3); },
+         {route(1, "0", "2")}, false, {"Route A : Source stream (0) not available on channel 1", kNoValidRoutes}},
         {"user channel with a stream range", [](ConfigurationPool& pool) { setUser(pool, 2, 3); },
          {route(2, "3-4", "1")}, false, {"Route A : Source stream (4) not available on channel 2"}},
         {"duplicate inside one route names that route", allTrunk, {route(1, "5", "2,2")}, false,
@@ -230,7 +232,8 @@ TEST_F(RouteCompilerTest, ErrorOutsideTheListIsEmpty)
 TEST_F(RouteCompilerTest, EntriesFollowStreamsThenDestinationsWithTheFirstIndex)
 {
     allTrunk(pool);
-    compiler.setRoutes({route(1, "7,3-4", "5,2"), route(2, "3", "1", false), route(2, "3", "1")});
+    // A trailing comma ends a list without an empty token after it.
+    compiler.setRoutes({route(1, "7,3-4,", "5,2,"), route(2, "3", "1", false), route(2, "3", "1")});
     ASSERT_TRUE(compiler.compile(nullptr));
 
     const std::vector<RouteEntry>& entries = compiler.getEntries();
@@ -403,6 +406,7 @@ TEST_F(RouteCompilerTest, ReadsStoredTextsFieldByField)
         {"1;x;1;1", true, true, 0, "1", "1", ""},
         {"1;99999999999;1;1", true, true, 2147483647, "1", "1", ""},
         {"1;2;3", false, false, 0, "", "", ""},
+        {"1;2;3;", false, false, 0, "", "", ""},
         {"1;2;3;4;5;6", false, false, 0, "", "", ""},
         {"", false, false, 0, "", "", ""},
     };
