@@ -247,26 +247,17 @@ wxString storedForm(const RouteRecord& route)
 
 bool isRouteListText(const wxString& text)
 {
-    const wchar_t* p = text.wc_str();
-    const wchar_t* const end = p + text.length();
-    for (;;) {
-        const wchar_t* itemEnd = skipDigits(p, end);
-        if (itemEnd == p)
+    ListTokenizer tokens(text, L',');
+    const wchar_t* begin;
+    const wchar_t* end;
+    ListToken token{};
+    bool any = false;
+    while (tokens.next(begin, end)) {
+        if (!shapeToken(begin, end, token))
             return false;
-        if (itemEnd != end && *itemEnd == L'-') {
-            const wchar_t* second = itemEnd + 1;
-            itemEnd = skipDigits(second, end);
-            if (itemEnd == second)
-                return false;
-        }
-        if (itemEnd == end)
-            return true;
-        if (*itemEnd != L',')
-            return false;
-        p = itemEnd + 1;
-        if (p == end)
-            return true;
+        any = true;
     }
+    return any;
 }
 
 // One run of compile: walks every route, every source stream of it and every destination of
