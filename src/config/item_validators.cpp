@@ -172,17 +172,30 @@ bool StringConfigItemValidator::TransferToWindow()
 }
 
 // Keeps a multi-line text control within the item's maximum length while the user types or
-// pastes: what goes beyond it is taken out again just before the caret, where it was inserted.
+// pastes. The toolkit may still be inserting when it reports the change, so the excess is taken
+// out afterwards, just before the caret, where it was inserted.
 void StringConfigItemValidator::onText(wxCommandEvent& event)
 {
     event.Skip();
     auto* textCtrl = exactly<wxTextCtrl>(GetWindow());
-    if (!item_ || !textCtrl || textCtrl->IsSingleLine())
+    if (item_ && textCtrl && textCtrl->IsMultiLine() && excessLength(*textCtrl) > 0)
+        CallAfter(&StringConfigItemValidator::trimToMaximumLength);
+}
+
+long StringConfigItemValidator::excessLength(const wxTextCtrl& textCtrl) const
+{
+    return static_cast<long>(textCtrl.GetValue().length()) - std::max(0, item_->getMaximumLength());
+}
+
+void StringConfigItemValidator::trimToMaximumLength()
+{
+    auto* textCtrl = exactly<wxTextCtrl>(GetWindow());
+    if (!item_ || !textCtrl)
         return;
-    const wxString value = textCtrl->GetValue();
-    const long excess = static_cast<long>(value.length()) - std::max(0, item_->getMaximumLength());
+    const long excess = excessLength(*textCtrl);
     if (excess <= 0)
         return;
+    const wxString value = textCtrl->GetValue();
     const long caret = std::clamp(textCtrl->GetInsertionPoint(), excess, static_cast<long>(value.length()));
     textCtrl->ChangeValue(value.Left(static_cast<size_t>(caret - excess)) + value.Mid(static_cast<size_t>(caret)));
     textCtrl->SetInsertionPoint(caret - excess);

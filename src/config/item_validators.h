@@ -5,6 +5,8 @@
 
 #include "config/config_item.h"
 
+class wxTextCtrl;
+
 // Validators bind one configuration item to one control: TransferToWindow shows the item's
 // value, Validate checks the control's contents with the item's own parseValue (so a control
 // accepts exactly what a file would) and tells the user what is wrong, TransferFromWindow stores
@@ -52,6 +54,8 @@ public:
 private:
     bool controlText(wxString& text) const;
     void onText(wxCommandEvent& event);
+    long excessLength(const wxTextCtrl& textCtrl) const;
+    void trimToMaximumLength();
 
     StringConfigItem* item_ = nullptr;
 
