@@ -31,7 +31,9 @@ wxString MainFrame::chooseConfigurationFile(const wxString& title, long style)
     wxFileDialog dialog(this, title, configDirectory_, wxEmptyString, kConfigurationFilter, style);
     if (dialog.ShowModal() != wxID_OK)
         return wxString();
-    const wxString path = dialog.GetPath();
+    wxString path = dialog.GetPath();
+    if (path.empty()) // some ports report only the parts of a path that was set, not chosen
+        path = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
     configDirectory_ = wxFileName(path).GetPath();
     return path;
 }
