@@ -1,5 +1,7 @@
 #include "app/char_layer_dialog.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/sizer.h>
@@ -10,6 +12,7 @@
 #include "config/item_validators.h"
 
 namespace {
+// The narrowest the choices get; wider when the toolkit needs more room to show "115200".
 constexpr int kChoiceWidth = 60;
 }
 
@@ -22,15 +25,16 @@ CharLayerSetupDialog::CharLayerSetupDialog(ConfigurationPool& pool, int channel,
     const struct {
         int id;
         const char* label;
+        const wxString& stem;
     } rows[] = {
-        {ID_CHAR_LAYER_SPEED, "Speed"},
-        {ID_CHAR_LAYER_PARITY, "Parity"},
-        {ID_CHAR_LAYER_DATA_BITS, "Data Bits"},
-        {ID_CHAR_LAYER_STOP_BITS, "Stop Bits"},
+        {ID_CHAR_LAYER_SPEED, "Speed", ConfigKey::BaudRate},
+        {ID_CHAR_LAYER_PARITY, "Parity", ConfigKey::Parity},
+        {ID_CHAR_LAYER_DATA_BITS, "Data Bits", ConfigKey::DataBits},
+        {ID_CHAR_LAYER_STOP_BITS, "Stop Bits", ConfigKey::StopBits},
     };
     for (const auto& row : rows) {
         grid->Add(new wxStaticText(this, ID_STATIC_LABEL, row.label), 0, wxALL | wxALIGN_CENTRE_VERTICAL, 5);
-        grid->Add(new wxChoice(this, row.id, wxDefaultPosition, wxSize(kChoiceWidth, -1)), 0, wxALL, 5);
+        grid->Add(addChoice(row.id, row.stem), 0, wxALL | wxEXPAND, 5);
     }
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -42,15 +46,18 @@ CharLayerSetupDialog::CharLayerSetupDialog(ConfigurationPool& pool, int channel,
     layout->Add(buttons, 0, wxALIGN_CENTRE_HORIZONTAL);
     SetSizerAndFit(layout);
     Centre();
-
-    bindChoice(ID_CHAR_LAYER_SPEED, ConfigKey::BaudRate);
-    bindChoice(ID_CHAR_LAYER_PARITY, ConfigKey::Parity);
-    bindChoice(ID_CHAR_LAYER_DATA_BITS, ConfigKey::DataBits);
-    bindChoice(ID_CHAR_LAYER_STOP_BITS, ConfigKey::StopBits);
 }
 
-// A channel without items leaves its choice empty and unbound.
-void CharLayerSetupDialog::bindChoice(int id, const wxString& stem)
+// The choice lists the item's choices from the start, so that the layout makes room for the
+// longest; the item's validator then selects and stores the value. A channel without items
+// leaves its choice empty and unbound.
+wxChoice* CharLayerSetupDialog::addChoice(int id, const wxString& stem)
 {
-    bindItemValidator(pool_.findItem(channelKey(stem, channel_)), FindWindow(id));
+    ConfigurationItem* item = pool_.findItem(channelKey(stem, channel_));
+    auto* listItem = wxDynamicCast(item, StringListConfigItem);
+    auto* choice = new wxChoice(this, id, wxDefaultPosition, wxDefaultSize,
+                                listItem ? listItem->getChoices() : wxArrayString());
+    choice->SetMinSize(wxSize(std::max(kChoiceWidth, choice->GetBestSize().GetWidth()), -1));
+    bindItemValidator(item, choice);
+    return choice;
 }

@@ -2,6 +2,7 @@
 
 #include <wx/dialog.h>
 
+class wxChoice;
 class ConfigurationPool;
 
 // Identifiers of the character layer dialog's choices.
@@ -20,10 +21,8 @@ public:
                          const wxString& title, const wxPoint& position = wxDefaultPosition,
                          const wxSize& size = wxDefaultSize, long style = wxDEFAULT_DIALOG_STYLE);
 
-    int getChannel() const { return channel_; }
-
 private:
-    void bindChoice(int id, const wxString& stem);
+    wxChoice* addChoice(int id, const wxString& stem);
 
     ConfigurationPool& pool_;
     int channel_;

@@ -86,7 +86,6 @@ public:
 
     ConfigurationPool& getPool() { return pool_; }
     ConfigPanel* getPanel() const { return panel_; }
-    const ChannelControls& getChannelControls(int channel) const { return channels_.at(channel); }
     const wxArrayString& getPorts() const { return ports_; }
     int getSelectedPort() const { return selectedPort_; }
     wxString getSelectedPortName() const;

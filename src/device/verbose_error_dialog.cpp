@@ -32,7 +32,7 @@ VerboseErrorDialog::VerboseErrorDialog(wxWindow* parent, wxWindowID id, const wx
 
     auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
     wxButton* defaultButton = nullptr;
-    if (buttons == wxYES_NO) {
+    if (buttons_ == wxYES_NO) {
         defaultButton = new wxButton(this, wxID_YES, "&Yes");
         buttonRow->Add(defaultButton, 0, wxALL, kBorder);
         buttonRow->Add(new wxButton(this, wxID_NO, "&No"), 0, wxALL, kBorder);

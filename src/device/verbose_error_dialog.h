@@ -41,8 +41,6 @@ public:
     void showDetails(bool show);
     bool areDetailsShown() const { return detailsShown_; }
     int getDetailsDelta() const { return detailsDelta_; }
-    long getButtons() const { return buttons_; }
-    wxTextCtrl* getDetails() const { return details_; }
 
 private:
     void onDetails(wxCommandEvent& event);
