@@ -16,9 +16,9 @@ namespace {
 constexpr int kChoiceWidth = 60;
 }
 
-CharLayerSetupDialog::CharLayerSetupDialog(ConfigurationPool& pool, int channel, wxWindow* parent, wxWindowID id,
-                                           const wxString& title, const wxPoint& position, const wxSize& size,
-                                           long style)
+CharLayerSetupDialog::CharLayerSetupDialog(ConfigurationPool& pool, int channel, wxWindow* parent,
+                                           wxWindowID id, const wxString& title, const wxPoint& position,
+                                           const wxSize& size, long style)
     : wxDialog(parent, id, title, position, size, style), pool_(pool), channel_(channel)
 {
     auto* grid = new wxGridSizer(2, 0, 0);

@@ -43,14 +43,16 @@ Group makeGroup(wxWindow* panel, const wxString& title, std::initializer_list<co
     auto* grid = new wxFlexGridSizer(static_cast<int>(headings.size()), kCellGap, kCellGap);
     wxWindow* box = sizer->GetStaticBox();
     for (const char* heading : headings)
-        grid->Add(new wxStaticText(box, ID_STATIC_LABEL, heading), 0, wxALIGN_BOTTOM | wxALIGN_CENTRE_HORIZONTAL);
+        grid->Add(new wxStaticText(box, ID_STATIC_LABEL, heading), 0,
+                  wxALIGN_BOTTOM | wxALIGN_CENTRE_HORIZONTAL);
     sizer->Add(grid, 0, wxLEFT | wxRIGHT, kGroupPadding);
     return {sizer, grid, box};
 }
 
 wxTextCtrl* addText(const Group& group, int id, int width, long style = 0)
 {
-    auto* text = new wxTextCtrl(group.parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, kRowHeight), style);
+    auto* text = new wxTextCtrl(group.parent, id, wxEmptyString, wxDefaultPosition,
+                                wxSize(width, kRowHeight), style);
     group.grid->Add(text, 0, wxALIGN_CENTRE_VERTICAL);
     return text;
 }
@@ -68,7 +70,8 @@ wxChoice* addChoice(const Group& group, int id, int width, std::initializer_list
 
 } // namespace
 
-ConfigPanel::ConfigPanel(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)
+ConfigPanel::ConfigPanel(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
+                         long style)
     : wxPanel(parent, id, position, size, style)
 {
     wxFont groupFont = GetFont();
@@ -103,7 +106,8 @@ wxSizer* ConfigPanel::createDeviceInformation()
     addLabel("Serial Number");
     grid->Add(new wxStaticText(this, ID_SERIAL_NUMBER, ".."), 0, wxALL | wxALIGN_CENTRE_VERTICAL, 5);
     addLabel("Description");
-    grid->Add(new wxTextCtrl(this, ID_DESCRIPTION, wxEmptyString, wxDefaultPosition, wxSize(80, kDescriptionHeight), wxTE_MULTILINE),
+    grid->Add(new wxTextCtrl(this, ID_DESCRIPTION, wxEmptyString, wxDefaultPosition,
+                             wxSize(80, kDescriptionHeight), wxTE_MULTILINE),
               0, wxALL | wxEXPAND, 5);
     return grid;
 }
@@ -134,7 +138,8 @@ wxSizer* ConfigPanel::createCharacterLayerGroup()
 
 wxSizer* ConfigPanel::createPacketLayerGroup()
 {
-    const Group group = makeGroup(this, "Packet Layer", {"\nProtocol", "Char\nTimer", "Frame\nSize", "EOM\nChar"});
+    const Group group =
+        makeGroup(this, "Packet Layer", {"\nProtocol", "Char\nTimer", "Frame\nSize", "EOM\nChar"});
     for (int n = 0; n < kChannelCount; ++n) {
         addChoice(group, ID_PROTOCOL + n, kProtocolWidth, {"SLIP", "MODBUS", "Custom"});
         addText(group, ID_CHAR_TIMER + n, kNumberWidth);

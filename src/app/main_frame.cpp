@@ -96,7 +96,8 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(ID_FILE_OPEN, MainFrame::onOpen)
     EVT_MENU(ID_FILE_SAVE, MainFrame::onSave)
     EVT_COMMAND_RANGE(ID_PROTOCOL, ID_PROTOCOL + kChannelCount - 1, wxEVT_CHOICE, MainFrame::onProtocolChoice)
-    EVT_COMMAND_RANGE(ID_STREAM_TYPE, ID_STREAM_TYPE + kChannelCount - 1, wxEVT_CHOICE, MainFrame::onStreamTypeChoice)
+    EVT_COMMAND_RANGE(ID_STREAM_TYPE, ID_STREAM_TYPE + kChannelCount - 1, wxEVT_CHOICE,
+                      MainFrame::onStreamTypeChoice)
     EVT_COMMAND_RANGE(ID_CHAR_LAYER_BUTTON, ID_CHAR_LAYER_BUTTON + kChannelCount - 1, wxEVT_BUTTON,
                       MainFrame::onCharLayerButton)
     EVT_COMMAND_RANGE(ID_CHANNEL_ENABLE, ID_CHANNEL_ENABLE + kChannelCount - 1, wxEVT_CHECKBOX,
@@ -105,8 +106,8 @@ wxEND_EVENT_TABLE()
 
 std::array<wxWindow*, 11> ChannelControls::windows() const
 {
-    return {enable, name, application, charTimer, frameSize, eomChar, sid, serialSummary, charLayerButton, protocol,
-            streamType};
+    return {enable, name,          application,     charTimer, frameSize, eomChar,
+            sid,    serialSummary, charLayerButton, protocol,  streamType};
 }
 
 bool ChannelControls::complete() const
@@ -300,10 +301,10 @@ void MainFrame::updateSerialSummaries()
     for (int n = 0; n < count; ++n) {
         if (!channels_[n].serialSummary)
             continue;
-        const wxString parity = poolText(pool_, channelKey(ConfigKey::Parity, n));
-        channels_[n].serialSummary->ChangeValue(poolText(pool_, channelKey(ConfigKey::BaudRate, n)) + "," +
-                                                parity.Left(1) + poolText(pool_, channelKey(ConfigKey::DataBits, n)) +
-                                                poolText(pool_, channelKey(ConfigKey::StopBits, n)));
+        auto setting = [&](const wxString& stem) { return poolText(pool_, channelKey(stem, n)); };
+        channels_[n].serialSummary->ChangeValue(setting(ConfigKey::BaudRate) + "," +
+                                                setting(ConfigKey::Parity).Left(1) +
+                                                setting(ConfigKey::DataBits) + setting(ConfigKey::StopBits));
     }
 }
 
@@ -366,7 +367,8 @@ void MainFrame::onCharLayerButton(wxCommandEvent& event)
     wxLogDebug("Dialog: Char layer setup id=%d, channelNum=%d", event.GetId(), n);
     if (n < 0)
         return;
-    CharLayerSetupDialog dialog(pool_, n, this, wxID_ANY, wxString::Format("Channel %d Character Layer", n + 1));
+    CharLayerSetupDialog dialog(pool_, n, this, wxID_ANY,
+                                wxString::Format("Channel %d Character Layer", n + 1));
     if (dialog.ShowModal() == wxID_OK)
         updateSerialSummaries();
 }

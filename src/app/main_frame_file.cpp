@@ -129,7 +129,8 @@ void MainFrame::writeConfigurationFile(const wxString& path)
     }
     if (!saved) {
         const wxArrayString& errors = pool_.getErrors();
-        wxMessageBox(errors.empty() ? kSaveFailed : errors[0], "Write Error", wxOK | wxICON_EXCLAMATION, this);
+        wxMessageBox(errors.empty() ? kSaveFailed : errors[0], "Write Error", wxOK | wxICON_EXCLAMATION,
+                     this);
     }
 }
 

@@ -197,7 +197,8 @@ void StringConfigItemValidator::trimToMaximumLength()
         return;
     const wxString value = textCtrl->GetValue();
     const long caret = std::clamp(textCtrl->GetInsertionPoint(), excess, static_cast<long>(value.length()));
-    textCtrl->ChangeValue(value.Left(static_cast<size_t>(caret - excess)) + value.Mid(static_cast<size_t>(caret)));
+    textCtrl->ChangeValue(value.Left(static_cast<size_t>(caret - excess)) +
+                          value.Mid(static_cast<size_t>(caret)));
     textCtrl->SetInsertionPoint(caret - excess);
     if (!IsSilent())
         wxBell();
@@ -255,7 +256,9 @@ void installItemValidators()
 {
     ValidatorFactories factories;
     factories.makeInt = [](IntConfigItem* item) -> wxValidator* { return new IntConfigItemValidator(item); };
-    factories.makeString = [](StringConfigItem* item) -> wxValidator* { return new StringConfigItemValidator(item); };
+    factories.makeString = [](StringConfigItem* item) -> wxValidator* {
+        return new StringConfigItemValidator(item);
+    };
     factories.makeStringList = [](StringListConfigItem* item) -> wxValidator* {
         return new StringListConfigItemValidator(item);
     };

@@ -6,6 +6,6 @@
 
 int reportDeviceError(wxWindow* parent, int number, long buttons, const wxString& detail)
 {
-    return wxMessageBox(deviceErrorMessage(number, detail), deviceErrorCaption(number), buttons | wxICON_ERROR,
-                        parent);
+    return wxMessageBox(deviceErrorMessage(number, detail), deviceErrorCaption(number),
+                        buttons | wxICON_ERROR, parent);
 }

@@ -42,8 +42,14 @@ protected:
 
     std::string path(const char* name) const { return dir.file(name); }
 
-    void saveAs(const std::string& file) { wxTEST_DIALOG(command(ID_FILE_SAVE), wxExpectModal<wxFileDialog>(file)); }
-    void open(const std::string& file) { wxTEST_DIALOG(command(ID_TOOL_OPEN), wxExpectModal<wxFileDialog>(file)); }
+    void saveAs(const std::string& file)
+    {
+        wxTEST_DIALOG(command(ID_FILE_SAVE), wxExpectModal<wxFileDialog>(file));
+    }
+    void open(const std::string& file)
+    {
+        wxTEST_DIALOG(command(ID_TOOL_OPEN), wxExpectModal<wxFileDialog>(file));
+    }
 
     // Saves the fixture's configuration and returns the file's bytes.
     std::string savedConfiguration()
@@ -96,8 +102,8 @@ std::string checksumOf(const std::string& bytes)
 TEST_F(FileCommandsTest, SavedFileOpensSilentlyAndSavesToTheSameBytes)
 {
     const std::string first = savedConfiguration();
-    EXPECT_EQ(first.rfind(";\r\n; Vesk Linkora Stream Router Configuration File\r\n;\r\nDescription=Test rig^_@@_^second "
-                          "line\r\n",
+    EXPECT_EQ(first.rfind(";\r\n; Vesk Linkora Stream Router Configuration File\r\n;\r\n"
+                          "Description=Test rig^_@@_^second line\r\n",
                           0),
               0u);
     EXPECT_NE(first.find("\r\nRoute0=1;1;0;2;to the logger\r\nIRQ0=4\r\n"), std::string::npos);

@@ -45,14 +45,17 @@ protected:
         EXPECT_TRUE(bindItemValidator(&item, control));
         return control;
     }
-    wxTextCtrl* newText(long style = 0) { return new wxTextCtrl(window, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, style); }
+    wxTextCtrl* newText(long style = 0)
+    {
+        return new wxTextCtrl(window, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, style);
+    }
 
     IntConfigItem sid{"SID0", "channel 0 SID", 0, 0, 255};
     IntConfigItem eom{"EOMChar0", "channel 0 EOM character", -1, 0, 255};
     IntConfigItem enable{"Enable0", "channel 0 enable", 1, 0, 1};
     StringConfigItem name{"Name0", "channel 0 name", "", 0, 6};
-    StringListConfigItem protocol{"Protocol1", "channel 1 protocol", "MODBUS",
-                                  wxArrayString(3, std::array<wxString, 3>{"SLIP", "MODBUS", "Custom"}.data())};
+    const wxString protocols[3] = {"SLIP", "MODBUS", "Custom"};
+    StringListConfigItem protocol{"Protocol1", "channel 1 protocol", "MODBUS", wxArrayString(3, protocols)};
     wxFrame* window = nullptr;
 };
 
