@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, skipping those already present.
+# Installs the Debian packages the build and the tests need, skipping those already present:
+# clang with its runtime libraries builds the fuzz targets (libFuzzer, sanitizers), and llvm
+# brings llvm-symbolizer, which puts source lines into sanitizer reports.
 set -euo pipefail
 
 packages=(
@@ -7,6 +9,7 @@ packages=(
   libwxgtk3.2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()
