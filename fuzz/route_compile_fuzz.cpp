@@ -100,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const wxDateTime generated(1, wxDateTime::Jan, 2024, 12, 0, 0);
     RouteCompiler compiler(pool);
     compiler.readRoutesFromPool();
-    FUZZ_CHECK(static_cast<int>(compiler.getRoutes().size()) <= std::max(0, poolInt(pool, ConfigKey::RouteCount)));
+    const int routeCount = poolInt(pool, ConfigKey::RouteCount);
+    FUZZ_CHECK(static_cast<int>(compiler.getRoutes().size()) <= std::max(0, routeCount));
     wxMemoryOutputStream configuration;
     FUZZ_CHECK(writeRouterConfiguration(pool, configuration, generated));
     const std::size_t header = configuration.GetLength();

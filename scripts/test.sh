@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build --parallel "$(nproc)"
-(cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 300 --parallel "$(nproc)")
+(cd build && xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --output-on-failure --timeout 300 --parallel "$(nproc)")
 scripts/sanitize.sh
 fuzz/run 60
