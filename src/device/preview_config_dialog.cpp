@@ -1,5 +1,7 @@
 #include "device/preview_config_dialog.h"
 
+#include <iterator>
+
 #include <wx/button.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -17,8 +19,9 @@ PreviewConfigDialog::PreviewConfigDialog(wxWindow* parent, wxInputStream& router
     sizer->AddGrowableRow(0);
 
     notebook_ = new wxNotebook(this, ID_NOTEBOOK, wxDefaultPosition, wxSize(200, 160));
-    for (const char* title : {"Stats", "Meta-Config", "Router Config", "Driver Script"})
-        pages_[notebook_->GetPageCount()] = addPage(title);
+    const char* const titles[] = {"Stats", "Meta-Config", "Router Config", "Driver Script"};
+    for (size_t page = 0; page < std::size(titles); ++page)
+        pages_[page] = addPage(titles[page]);
     sizer->Add(notebook_, 1, wxEXPAND | wxALL, 5);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
