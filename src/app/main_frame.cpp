@@ -95,6 +95,10 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(ID_TOOL_SAVE, MainFrame::onSave)
     EVT_MENU(ID_FILE_OPEN, MainFrame::onOpen)
     EVT_MENU(ID_FILE_SAVE, MainFrame::onSave)
+    EVT_MENU(ID_TOOL_READ, MainFrame::onRead)
+    EVT_MENU(ID_DEVICE_READ, MainFrame::onRead)
+    EVT_MENU(ID_TOOL_WRITE, MainFrame::onWrite)
+    EVT_MENU(ID_DEVICE_WRITE, MainFrame::onWrite)
     EVT_COMMAND_RANGE(ID_PROTOCOL, ID_PROTOCOL + kChannelCount - 1, wxEVT_CHOICE, MainFrame::onProtocolChoice)
     EVT_COMMAND_RANGE(ID_STREAM_TYPE, ID_STREAM_TYPE + kChannelCount - 1, wxEVT_CHOICE,
                       MainFrame::onStreamTypeChoice)
@@ -120,6 +124,7 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
                      const wxSize& size, long style)
     : wxFrame(parent, id, title, position, size, style)
 {
+    serialSettings_ = routerLinkSettings(); // 115200 baud, 8N1, no flow control
     printing_ = std::make_unique<wxHtmlEasyPrinting>("VQN4 Stream Router Configuration", this);
 
     SetIcon(applicationIcon());
