@@ -21,7 +21,7 @@ public:
     // next one: an answer that arrived meanwhile is then taken in time for that next tick, so
     // each request costs one tick instead of two, also when the line needs most of the period
     // to carry a full frame.
-    static constexpr int kDriverPhaseMs = 45;
+    static constexpr int kDriverPhaseMs = 48;
 
     DeviceProcedure(wxSerialPort_& port, ProcedureView& view);
     ~DeviceProcedure() override;
