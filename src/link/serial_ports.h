@@ -1,7 +1,51 @@
 #pragma once
 
+#include <string>
+
 #include <wx/arrstr.h>
 
-// The serial ports of this computer, sorted ascending in plain string order: devices the
-// kernel registered with hardware behind them (phantom legacy ports left out).
+// The serial ports this computer offers, sorted ascending in plain string order: the real
+// devices (listRealSerialDevices) and the virtual ports announced by other programs
+// (listVirtualSerialPorts over virtualPortDirectory()).
 wxArrayString listSystemSerialPorts();
+
+// Terminal devices the kernel registered with hardware behind them: entries of the sysfs tty
+// class directory that have a "device" link, without legacy 8250 slots whose UART type is 0.
+// Named "/dev/NAME", sorted.
+wxArrayString listRealSerialDevices(const std::string& sysfsTtyDirectory = "/sys/class/tty");
+
+// Virtual ports. A program that offers a serial line without hardware behind it (the router
+// simulator on a pseudo-terminal, a test rig, a network bridge) announces it with a symbolic link
+// to its device in one per-user directory:
+//     $XDG_RUNTIME_DIR/vqn4/NAME         or, when XDG_RUNTIME_DIR is unset,   /tmp/vqn4-UID/NAME
+// The directory belongs to the user and is not writable by others. Every link in it whose target
+// exists is a port, listed by the link's full path; a dangling link is ignored and may be
+// replaced. The program removes its link when it ends.
+std::string virtualPortDirectory();
+
+// The links in the directory whose targets exist, by full link path, sorted. Nothing when the
+// directory is missing, is not a real directory, or belongs to another user.
+wxArrayString listVirtualSerialPorts(const std::string& directory);
+
+// One announced port, withdrawn on destruction.
+class VirtualPortAnnouncement {
+public:
+    VirtualPortAnnouncement() = default;
+    ~VirtualPortAnnouncement() { withdraw(); }
+    VirtualPortAnnouncement(const VirtualPortAnnouncement&) = delete;
+    VirtualPortAnnouncement& operator=(const VirtualPortAnnouncement&) = delete;
+
+    // Creates the directory when needed and the link directory/name -> target. Refuses a name
+    // with a slash, "." or "..", and a name whose link points at an existing device (another
+    // program's port). Returns false with a reason in *error.
+    bool announce(const std::string& directory, const std::string& name, const std::string& target,
+                  std::string* error);
+    // Removes the link, if it still points at the announced target.
+    void withdraw();
+
+    const std::string& linkPath() const { return linkPath_; }
+
+private:
+    std::string linkPath_;
+    std::string target_;
+};

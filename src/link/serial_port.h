@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstddef>
+
+#include <wx/string.h>
+
+#include "link/io_result.h"
+
+// The serial port layer, written for POSIX termios. Four classes, from the most general:
+//   wxIOBase        a byte device: non-blocking Read, Write that waits until the bytes are sent
+//                   (never forever), Close. Streams and the link driver see only this.
+//   wxSerialPort_x  a serial line: opened by device name with line settings.
+//   wxSerialPort    that line on a POSIX terminal device (real UART, USB adapter, pseudo-terminal).
+//   wxSerialPort_   the program's port object: remembers the device chosen in the main window and
+//                   the settings, and opens with them.
+// Every operation returns 0 (or a byte count) on success and a negative IoResult on failure;
+// callers that only need to know "did it work" test for a negative result.
+
+enum class SerialParity { None, Odd, Even };
+
+// Line settings of a serial port.
+struct SerialSettings {
+    int baudRate = 115200;
+    SerialParity parity = SerialParity::None;
+    int wordLength = 8; // data bits, 5 to 8
+    int stopBits = 1;   // 1 or 2
+    bool rtsCts = false;
+    bool xonXoff = false;
+};
+
+// The settings of the link to a router: 115200 baud, 8 data bits, no parity, 1 stop bit, no flow
+// control of either kind.
+SerialSettings routerLinkSettings();
+
+class wxIOBase {
+public:
+    virtual ~wxIOBase() = default;
+
+    virtual bool IsOpen() const = 0;
+    // Returns at once: the number of bytes already received (up to count), 0 when none are
+    // waiting, negative on a device error or when the port is closed.
+    virtual int Read(char* buffer, std::size_t count) = 0;
+    // Waits until the bytes are handed to the device, but at most until the write deadline:
+    // returns count, fewer when the deadline passed after some bytes went, negative when none
+    // could be sent.
+    virtual int Write(const char* buffer, std::size_t count) = 0;
+    // Releases the device; harmless when it is not open.
+    virtual int Close() = 0;
+};
+
+class wxSerialPort_x : public wxIOBase {
+public:
+    virtual int Open(const wxString& deviceName, const SerialSettings& settings) = 0;
+};
+
+class wxSerialPort : public wxSerialPort_x {
+public:
+    // How long one Write may wait for a peer that takes no bytes, on top of the time the bytes
+    // need on the line at the configured baud rate.
+    static constexpr int kDefaultWriteTimeoutMs = 1000;
+
+    wxSerialPort() = default;
+    ~wxSerialPort() override;
+    wxSerialPort(const wxSerialPort&) = delete;
+    wxSerialPort& operator=(const wxSerialPort&) = delete;
+
+    // Opens the device for exclusive reading and writing, raw (binary), with the settings, and
+    // asserts DTR and RTS where the device has them. Bytes left in the device's input queue by
+    // an earlier user are discarded.
+    int Open(const wxString& deviceName, const SerialSettings& settings) override;
+    bool IsOpen() const override { return fd_ >= 0; }
+    int Read(char* buffer, std::size_t count) override;
+    int Write(const char* buffer, std::size_t count) override;
+    int Close() override;
+
+    void setWriteTimeout(int milliseconds) { writeTimeoutMs_ = milliseconds; }
+
+private:
+    int fd_ = -1;
+    int baudRate_ = 115200;
+    int writeTimeoutMs_ = kDefaultWriteTimeoutMs;
+};
+
+// The program's port object: the main window owns one for its whole life, sets it up before each
+// device operation, and the operation opens and closes it.
+class wxSerialPort_ : public wxSerialPort {
+public:
+    // The device name field holds at most this many bytes (UTF-8) and a terminator.
+    static constexpr std::size_t kMaxDeviceNameLength = 31;
+
+    // Stores the device name and the settings; does not open the port. A name longer than the
+    // field is never truncated (the shortened name could be another device): Open then fails
+    // with ioERR_NAME.
+    void configurePort(const wxString& deviceName, const SerialSettings& settings);
+    // The stored device name, as given.
+    wxString getDeviceName() const { return deviceName_; }
+    // Opens the stored device with the stored settings; 0 on success, negative on failure.
+    int Open();
+    using wxSerialPort::Open;
+
+private:
+    wxString deviceName_;
+    SerialSettings settings_;
+};

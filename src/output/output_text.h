@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include <wx/datetime.h>
+#include <wx/stream.h>
+#include <wx/string.h>
+
+// The date line of the generated device files: the classic 24-character calendar-time text in
+// the local time of this computer, English names whatever the locale, e.g.
+// "Mon Dec 14 10:25:56 2026". An invalid time stands for now.
+wxString formatGenerationDate(const wxDateTime& when);
+
+// Collects the lines of a device file as one-byte text, each ended with CR LF as the router
+// expects, and hands them to a stream in one write.
+class DeviceTextLines {
+public:
+    void add(const wxString& line = wxString());
+    const std::string& bytes() const { return bytes_; }
+    // True when the stream took every byte.
+    bool writeTo(wxOutputStream& output) const;
+
+private:
+    std::string bytes_;
+};

@@ -1,0 +1,289 @@
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/mstream.h>
+#include <wx/time.h>
+#include <wx/utils.h>
+
+#include "common/crc16.h"
+#include "link/router_slip_driver.h"
+#include "link/serial_port.h"
+#include "router_simulator.h"
+#include "support/event_loop.h"
+#include "support/temp_dir.h"
+#include "support/wx_print.h"
+
+// The whole link over a real pseudo-terminal: the program's port, streams, framing, messages and
+// driver against the router simulator, on the toolkit's timers.
+
+namespace {
+
+Fault fault(const std::string& written)
+{
+    Fault parsed;
+    std::string error;
+    EXPECT_TRUE(parseFault(written, &parsed, &error)) << error;
+    return parsed;
+}
+
+class RouterLinkTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RouterSimulator::Options options;
+        options.fileDirectory = files.path();
+        options.identity.firmwareVersion = "VQN4 2.1.7";
+        options.identity.serialNumber = "A1234";
+        options.log = [this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(logMutex);
+            log.push_back(line);
+        };
+        simulator = std::make_unique<RouterSimulator>(options);
+        std::string error;
+        ASSERT_TRUE(simulator->start(&error)) << error;
+        port.configurePort(simulator->portPath(), routerLinkSettings());
+        ASSERT_EQ(port.Open(), 0);
+        driver = std::make_unique<RouterSlipDriver>(port);
+        driver->start();
+    }
+
+    void TearDown() override
+    {
+        driver.reset();
+        port.Close();
+        simulator.reset();
+    }
+
+    ConfigMessage request(char code)
+    {
+        ConfigMessage message;
+        message.setCommand(code);
+        message.setSequence(sequence++);
+        return message;
+    }
+
+    // Sends and runs the toolkit's loop until the driver has an outcome.
+    RequestStatus exchange(const ConfigMessage& message, int timeoutMs = 4000)
+    {
+        driver->sendRequest(message, true, timeoutMs);
+        runEventLoopUntil([this] { return driver->isComplete(); }, timeoutMs + 2000);
+        return driver->getStatus();
+    }
+
+    wxString payloadText(int start = 0)
+    {
+        wxString text;
+        driver->getResponse().getPayloadString(text, start);
+        return text;
+    }
+
+    std::vector<std::string> logLines()
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        return log;
+    }
+
+    TempDir files;
+    std::unique_ptr<RouterSimulator> simulator;
+    wxSerialPort_ port;
+    std::unique_ptr<RouterSlipDriver> driver;
+    int sequence = 0x40;
+    std::mutex logMutex;
+    std::vector<std::string> log;
+};
+
+TEST_F(RouterLinkTest, AnsweredWithPayload)
+{
+    ASSERT_EQ(exchange(request('V')), rqstatOK);
+    EXPECT_EQ(payloadText(), "VQN4 2.1.7");
+    ASSERT_EQ(exchange(request('S')), rqstatOK);
+    EXPECT_EQ(driver->getResponse().getPayloadByte(0), 0);
+    EXPECT_EQ(payloadText(1), "A1234;6;1");
+}
+
+TEST_F(RouterLinkTest, TimeoutOnTheFirstTickAfterTheDeadline)
+{
+    simulator->router().addFault(fault("V:no-answer"));
+    const wxLongLong start = wxGetLocalTimeMillis();
+    driver->sendRequest(request('V'), true, 400);
+    runEventLoopUntil([this] { return driver->isComplete(); }, 3000);
+    const long elapsed = (wxGetLocalTimeMillis() - start).ToLong();
+    EXPECT_EQ(driver->getStatus(), rqstatTIMEOUT);
+    EXPECT_GT(elapsed, 400);
+    EXPECT_LT(elapsed, 400 + RouterSlipDriver::kTickMs + 250); // a tick late at most, and some slack
+}
+
+TEST_F(RouterLinkTest, ABadAnswerFirstEvenWhenAGoodOneFollows)
+{
+    simulator->router().addFault(fault("V:stale-first"));
+    EXPECT_EQ(exchange(request('V')), rqstatBAD_RESPONSE);
+}
+
+TEST_F(RouterLinkTest, WrongSequenceOrCodeIsABadAnswer)
+{
+    simulator->router().addFault(fault("V#1:wrong-seq"));
+    simulator->router().addFault(fault("V#2:wrong-code"));
+    EXPECT_EQ(exchange(request('V')), rqstatBAD_RESPONSE);
+    EXPECT_EQ(exchange(request('V')), rqstatBAD_RESPONSE);
+    EXPECT_EQ(exchange(request('V')), rqstatOK);
+}
+
+TEST_F(RouterLinkTest, ACorruptedFrameThenTheGoodOne)
+{
+    simulator->router().addFault(fault("S:corrupt"));
+    ASSERT_EQ(exchange(request('S')), rqstatOK);
+    EXPECT_EQ(payloadText(1), "A1234;6;1");
+}
+
+TEST_F(RouterLinkTest, ALateAnswerWithinTheTimeoutIsOk)
+{
+    simulator->router().addFault(fault("V:delay=300"));
+    const wxLongLong start = wxGetLocalTimeMillis();
+    EXPECT_EQ(exchange(request('V'), 1000), rqstatOK);
+    EXPECT_GE((wxGetLocalTimeMillis() - start).ToLong(), 300);
+}
+
+TEST_F(RouterLinkTest, FramesQueuedWhileStoppedAreReadAfterStart)
+{
+    driver->stop();
+    driver->sendRequest(request('V'), true, 4000);
+    runEventLoopFor(300); // the answer arrives and waits in the port
+    EXPECT_EQ(driver->getStatus(), rqstatWAITING);
+    driver->start();
+    runEventLoopUntil([this] { return driver->isComplete(); }, 2000);
+    EXPECT_EQ(driver->getStatus(), rqstatOK);
+    EXPECT_EQ(payloadText(), "VQN4 2.1.7");
+}
+
+TEST_F(RouterLinkTest, WriteAFileInPiecesVerifyAndMoveIt)
+{
+    std::string data(1200, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>((i * 7) ^ (i >> 4)); // includes END and ESC bytes
+    wxMemoryInputStream input(data.data(), data.size());
+
+    ConfigMessage open = request('P');
+    open.setFlags(ConfigMessage::kFirstPiece);
+    open.appendString("\\tmpWrite.2");
+    ASSERT_EQ(exchange(open), rqstatOK);
+    ASSERT_EQ(driver->getResponse().getFlags(), 0);
+    std::size_t sent = 0;
+    while (sent < data.size()) {
+        ConfigMessage piece = request('P');
+        piece.setFlags(0);
+        sent += piece.appendFromStream(input, -1);
+        piece.setFlags(sent < data.size() ? ConfigMessage::kMorePieces : 0);
+        ASSERT_EQ(exchange(piece), rqstatOK);
+        ASSERT_EQ(driver->getResponse().getFlags(), 0);
+    }
+
+    ConfigMessage verify = request('I');
+    verify.appendString("\\tmpWrite.2");
+    ASSERT_EQ(exchange(verify), rqstatOK);
+    EXPECT_EQ(driver->getResponse().getFlags(), 0);
+    EXPECT_EQ(driver->getResponse().getCrc(), crc16(data.data(), data.size()));
+    EXPECT_EQ(driver->getResponse().getFileLength(), 1200);
+    wxDateTime written;
+    EXPECT_TRUE(driver->getResponse().getTimestamp(written));
+    EXPECT_LT(std::abs((wxDateTime::Now() - written).GetSeconds().ToLong()), 60);
+
+    ConfigMessage move = request('M');
+    move.setNoFlags();
+    move.appendTerminatedString("\\tmpWrite.2");
+    move.appendTerminatedString("\\vqn4.cfg");
+    ASSERT_EQ(exchange(move), rqstatOK);
+    EXPECT_EQ(driver->getResponse().getFlags(), 0);
+    EXPECT_EQ(readFileBytes(files.file("vqn4.cfg")), data);
+}
+
+TEST_F(RouterLinkTest, ReadAFileInPieces)
+{
+    std::string data(1200, 'c');
+    data[0] = '\xC0';
+    data[600] = '\xDB';
+    writeFileBytes(files.file("mconfig.mtb"), data);
+
+    ConfigMessage first = request('G');
+    first.appendFlags(ConfigMessage::kFirstPiece);
+    first.appendString("\\mconfig.mtb");
+    wxMemoryOutputStream collected;
+    std::vector<int> pieces;
+    ConfigMessage next = first;
+    for (;;) {
+        ASSERT_EQ(exchange(next), rqstatOK);
+        const ConfigMessage answer = driver->getResponse();
+        ASSERT_EQ(answer.getFlags() & 0x02, 0);
+        pieces.push_back(answer.getPayloadLength() - 1);
+        answer.writePayloadToStream(collected, 1);
+        if (!(answer.getFlags() & 0x01))
+            break;
+        next = request('G');
+        next.appendFlags(ConfigMessage::kMorePieces);
+    }
+    EXPECT_EQ(pieces, (std::vector<int>{511, 511, 178}));
+    std::string got(collected.GetLength(), '\0');
+    collected.CopyTo(got.data(), got.size());
+    EXPECT_EQ(got, data);
+}
+
+TEST_F(RouterLinkTest, TheSimulatorLogsEachRequestAndAnswer)
+{
+    ASSERT_EQ(exchange(request('V')), rqstatOK);
+    runEventLoopUntil([this] { return logLines().size() >= 2; }, 1000);
+    const auto lines = logLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("-> #1 V seq=0x40"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("<- #1 v seq=0x40 \"VQN4 2.1.7\""), std::string::npos) << lines[1];
+}
+
+TEST_F(RouterLinkTest, ClosingAndReopeningThePortBetweenRuns)
+{
+    ASSERT_EQ(exchange(request('V')), rqstatOK);
+    driver->stop();
+    port.Close();
+    ASSERT_EQ(port.Open(), 0);
+    driver->start();
+    EXPECT_EQ(exchange(request('V')), rqstatOK);
+}
+
+TEST(RouterLinkPaced, AnswersTakeTheirTimeOnTheLine)
+{
+    // 1 + 511 bytes of a file piece make a frame of 518 bytes on the line: 45 ms at 115200 baud,
+    // and the request itself some more.
+    TempDir files;
+    writeFileBytes(files.file("big"), std::string(511, 'a'));
+    RouterSimulator::Options options;
+    options.fileDirectory = files.path();
+    options.pacedLine = true;
+    RouterSimulator simulator(options);
+    std::string error;
+    ASSERT_TRUE(simulator.start(&error)) << error;
+    wxSerialPort_ port;
+    port.configurePort(simulator.portPath(), routerLinkSettings());
+    ASSERT_EQ(port.Open(), 0);
+    // Taken directly from the port, without the driver's ticks, to time the line alone.
+    ConfigMessage get;
+    get.setCommand('G');
+    get.setSequence(1);
+    get.appendFlags(ConfigMessage::kFirstPiece);
+    get.appendString("\\big");
+    wxSerialPortOutputStream output(&port);
+    SLIPOutputStream slipOutput(output);
+    wxSerialPortInputStream input(&port);
+    SLIPInputStream slipInput(input);
+    const wxLongLong start = wxGetLocalTimeMillis();
+    get.writeToStream(slipOutput);
+    ConfigMessage answer;
+    while (!answer.readFromStream(slipInput) && (wxGetLocalTimeMillis() - start).ToLong() < 2000)
+        wxMilliSleep(1);
+    const long elapsed = (wxGetLocalTimeMillis() - start).ToLong();
+    ASSERT_TRUE(answer.isValid());
+    EXPECT_EQ(answer.getPayloadLength(), 512);
+    EXPECT_GE(elapsed, 45);
+    EXPECT_LT(elapsed, 1000);
+}
+
+} // namespace
