@@ -7,7 +7,7 @@
 #include "link/serial_port.h"
 
 DeviceProcedure::DeviceProcedure(wxSerialPort_& port, ProcedureView& view)
-    : port_(port), view_(view), driver_(&port), timer_(this)
+    : port_(port), view_(view), driver_(port), timer_(this)
 {
     Bind(wxEVT_TIMER, &DeviceProcedure::onTimer, this, timer_.GetId());
 }
