@@ -70,7 +70,7 @@ bool DeviceProcedure::openPort()
 {
     if (port_.Open() < 0)
         return false;
-    driver_.start();
+    driver_.start(kDriverPhaseMs);
     return true;
 }
 
