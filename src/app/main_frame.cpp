@@ -1,18 +1,27 @@
 #include "app/main_frame.h"
 
+#include <algorithm>
+
 #include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
+#include <wx/log.h>
 #include <wx/html/htmprint.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 #include <wx/stdpaths.h>
+#include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
 #include "app/artwork.h"
+#include "app/char_layer_dialog.h"
+#include "app/config_panel.h"
 #include "common/app_globals.h"
-#include "config/config_schema.h"
+#include "config/item_validators.h"
 #include "link/serial_ports.h"
 
 namespace {
@@ -32,6 +41,39 @@ wxBitmap toolBitmap(const wxArtID& stock)
     return wxArtProvider::GetBitmap(stock, wxART_TOOLBAR, wxSize(32, 32));
 }
 
+template <class T>
+T* findControl(wxWindow* root, int id)
+{
+    return wxDynamicCast(root->FindWindow(id), T);
+}
+
+void enableControl(wxWindow* control, bool enable)
+{
+    if (control)
+        control->Enable(enable);
+}
+
+// What choosing a protocol writes into the channel's packet layer fields. Only "Custom" leaves
+// them editable, so these texts are what MODBUS and SLIP channels send to the device.
+struct ProtocolPreset {
+    const char* protocol;
+    const char* charTimer;
+    const char* frameSize;
+    const char* eomChar;
+};
+constexpr ProtocolPreset kProtocolPresets[] = {
+    {"MODBUS", "4", "255", ""},
+    {"Custom", "10", "20", "13"},
+    {"SLIP", "", "", ""},
+};
+
+// The channel index of a per-channel control's event, or -1 when the identifier is not one.
+int channelOf(const wxCommandEvent& event, int firstId)
+{
+    const int channel = event.GetId() - firstId;
+    return channel >= 0 && channel < kChannelCount ? channel : -1;
+}
+
 } // namespace
 
 std::unique_ptr<wxConfigBase> openSettingsStore()
@@ -49,7 +91,30 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(ID_TOOL_NEW, MainFrame::onNew)
     EVT_MENU(ID_HELP_ABOUT, MainFrame::onAbout)
     EVT_MENU(ID_FILE_QUIT, MainFrame::onExit)
+    EVT_MENU(ID_TOOL_OPEN, MainFrame::onOpen)
+    EVT_MENU(ID_TOOL_SAVE, MainFrame::onSave)
+    EVT_MENU(ID_FILE_OPEN, MainFrame::onOpen)
+    EVT_MENU(ID_FILE_SAVE, MainFrame::onSave)
+    EVT_COMMAND_RANGE(ID_PROTOCOL, ID_PROTOCOL + kChannelCount - 1, wxEVT_CHOICE, MainFrame::onProtocolChoice)
+    EVT_COMMAND_RANGE(ID_STREAM_TYPE, ID_STREAM_TYPE + kChannelCount - 1, wxEVT_CHOICE,
+                      MainFrame::onStreamTypeChoice)
+    EVT_COMMAND_RANGE(ID_CHAR_LAYER_BUTTON, ID_CHAR_LAYER_BUTTON + kChannelCount - 1, wxEVT_BUTTON,
+                      MainFrame::onCharLayerButton)
+    EVT_COMMAND_RANGE(ID_CHANNEL_ENABLE, ID_CHANNEL_ENABLE + kChannelCount - 1, wxEVT_CHECKBOX,
+                      MainFrame::onChannelEnable)
 wxEND_EVENT_TABLE()
+
+std::array<wxWindow*, 11> ChannelControls::windows() const
+{
+    return {enable, name,          application,     charTimer, frameSize, eomChar,
+            sid,    serialSummary, charLayerButton, protocol,  streamType};
+}
+
+bool ChannelControls::complete() const
+{
+    const auto all = windows();
+    return std::all_of(all.begin(), all.end(), [](const wxWindow* control) { return control != nullptr; });
+}
 
 MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
                      const wxSize& size, long style)
@@ -61,6 +126,7 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
     buildMenuBar();
     buildToolBar();
     buildStatusBar();
+    panel_ = new ConfigPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
 
     listSerialPorts();
@@ -68,7 +134,10 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
     Centre(wxBOTH);
 
     buildConfigurationPool(pool_);
+    installItemValidators();
+    bindControls();
     resetToDefaults(false);
+    refreshFromPool();
 }
 
 MainFrame::~MainFrame() = default;
@@ -132,6 +201,10 @@ wxString MainFrame::getSelectedPortName() const
 void MainFrame::resetToDefaults(bool onlyUnusedChannels)
 {
     ::resetToDefaults(pool_, onlyUnusedChannels);
+    if (!onlyUnusedChannels) {
+        for (int n = 0; n < kChannelCount; ++n)
+            enableChannelControls(n, true);
+    }
 }
 
 void MainFrame::updateActiveItems()
@@ -143,6 +216,169 @@ long MainFrame::computeConfigurationChecksum()
 {
     return ::computeConfigurationChecksum(pool_);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Channel panel
+
+void MainFrame::bindControls()
+{
+    const struct {
+        const wxString& key;
+        int id;
+    } deviceBindings[] = {
+        {ConfigKey::FirmwareVersion, ID_FIRMWARE_VERSION},
+        {ConfigKey::Serial, ID_SERIAL_NUMBER},
+        {ConfigKey::Description, ID_DESCRIPTION},
+    };
+    for (const auto& binding : deviceBindings)
+        bindItemValidator(pool_.findItem(binding.key), FindWindow(binding.id));
+
+    const struct {
+        const wxString& stem;
+        int firstId;
+    } channelBindings[] = {
+        {ConfigKey::Enable, ID_CHANNEL_ENABLE},   {ConfigKey::Name, ID_CHANNEL_NAME},
+        {ConfigKey::Application, ID_CHANNEL_APPLICATION}, {ConfigKey::CharTimer, ID_CHAR_TIMER},
+        {ConfigKey::FrameSize, ID_FRAME_SIZE},    {ConfigKey::EOMChar, ID_EOM_CHAR},
+        {ConfigKey::SID, ID_SID},                 {ConfigKey::Protocol, ID_PROTOCOL},
+        {ConfigKey::StreamType, ID_STREAM_TYPE},
+    };
+    for (int n = 0; n < kChannelCount; ++n) {
+        for (const auto& binding : channelBindings)
+            bindItemValidator(pool_.findItem(channelKey(binding.stem, n)), FindWindow(binding.firstId + n));
+
+        ChannelControls& c = channels_[n];
+        c.enable = findControl<wxCheckBox>(this, ID_CHANNEL_ENABLE + n);
+        c.name = findControl<wxTextCtrl>(this, ID_CHANNEL_NAME + n);
+        c.application = findControl<wxTextCtrl>(this, ID_CHANNEL_APPLICATION + n);
+        c.charTimer = findControl<wxTextCtrl>(this, ID_CHAR_TIMER + n);
+        c.frameSize = findControl<wxTextCtrl>(this, ID_FRAME_SIZE + n);
+        c.eomChar = findControl<wxTextCtrl>(this, ID_EOM_CHAR + n);
+        c.sid = findControl<wxTextCtrl>(this, ID_SID + n);
+        c.serialSummary = findControl<wxTextCtrl>(this, ID_SERIAL_SUMMARY + n);
+        c.charLayerButton = findControl<wxButton>(this, ID_CHAR_LAYER_BUTTON + n);
+        c.protocol = findControl<wxChoice>(this, ID_PROTOCOL + n);
+        c.streamType = findControl<wxChoice>(this, ID_STREAM_TYPE + n);
+        wxASSERT_MSG(c.complete(), "channel panel control missing");
+    }
+}
+
+void MainFrame::refreshFromPool()
+{
+    resetToDefaults(true);
+    TransferDataToWindow();
+    updateChannelEnables();
+    updateSerialSummaries();
+    updateControlStates();
+}
+
+int MainFrame::channelCount() const
+{
+    return std::clamp(poolInt(pool_, ConfigKey::ChannelCount), 0, kChannelCount);
+}
+
+void MainFrame::enableChannelControls(int channel, bool enable)
+{
+    for (wxWindow* control : channels_.at(channel).windows())
+        enableControl(control, enable);
+}
+
+void MainFrame::updateChannelEnables()
+{
+    const int count = channelCount();
+    for (int n = 0; n < kChannelCount; ++n) {
+        const bool enabled = n < count;
+        enableChannelControls(n, enabled);
+        if (!enabled && channels_[n].serialSummary)
+            channels_[n].serialSummary->ChangeValue(wxString());
+    }
+    updateActiveItems();
+}
+
+void MainFrame::updateSerialSummaries()
+{
+    const int count = channelCount();
+    for (int n = 0; n < count; ++n) {
+        if (!channels_[n].serialSummary)
+            continue;
+        auto setting = [&](const wxString& stem) { return poolText(pool_, channelKey(stem, n)); };
+        channels_[n].serialSummary->ChangeValue(setting(ConfigKey::BaudRate) + "," +
+                                                setting(ConfigKey::Parity).Left(1) +
+                                                setting(ConfigKey::DataBits) + setting(ConfigKey::StopBits));
+    }
+}
+
+void MainFrame::updateControlStates()
+{
+    const int count = channelCount();
+    for (int n = 0; n < count; ++n) {
+        const ChannelControls& c = channels_[n];
+        if (!c.complete())
+            continue;
+        const bool on = c.enable->IsChecked();
+        const bool trunk = c.streamType->GetStringSelection() == "Trunk";
+        const bool custom = c.protocol->GetStringSelection() == "Custom";
+        c.sid->Enable(on && !trunk);
+        c.protocol->Enable(on && !trunk);
+        c.charTimer->Enable(on && custom);
+        c.frameSize->Enable(on && custom);
+        c.eomChar->Enable(on && custom);
+        c.name->Enable(on);
+        c.application->Enable(on);
+        c.serialSummary->Enable(on);
+        c.charLayerButton->Enable(on);
+        c.streamType->Enable(on);
+    }
+}
+
+void MainFrame::onProtocolChoice(wxCommandEvent& event)
+{
+    const int n = channelOf(event, ID_PROTOCOL);
+    if (n < 0 || !channels_[n].complete())
+        return;
+    updateControlStates();
+    const ChannelControls& c = channels_[n];
+    const wxString protocol = c.protocol->GetStringSelection();
+    for (const ProtocolPreset& preset : kProtocolPresets) {
+        if (protocol == preset.protocol) {
+            c.charTimer->ChangeValue(preset.charTimer);
+            c.frameSize->ChangeValue(preset.frameSize);
+            c.eomChar->ChangeValue(preset.eomChar);
+        }
+    }
+    updateSerialSummaries();
+}
+
+void MainFrame::onStreamTypeChoice(wxCommandEvent& event)
+{
+    const int n = channelOf(event, ID_STREAM_TYPE);
+    wxLogDebug("Dialog: stream type setup id=%d, channelNum=%d", event.GetId(), n);
+    if (n < 0 || !channels_[n].complete())
+        return;
+    // Only the choice changes: the packet layer fields keep their texts.
+    if (channels_[n].streamType->GetStringSelection() == "Trunk")
+        channels_[n].protocol->SetStringSelection("SLIP");
+    updateControlStates();
+}
+
+void MainFrame::onCharLayerButton(wxCommandEvent& event)
+{
+    const int n = channelOf(event, ID_CHAR_LAYER_BUTTON);
+    wxLogDebug("Dialog: Char layer setup id=%d, channelNum=%d", event.GetId(), n);
+    if (n < 0)
+        return;
+    CharLayerSetupDialog dialog(pool_, n, this, wxID_ANY,
+                                wxString::Format("Channel %d Character Layer", n + 1));
+    if (dialog.ShowModal() == wxID_OK)
+        updateSerialSummaries();
+}
+
+void MainFrame::onChannelEnable(wxCommandEvent&)
+{
+    updateControlStates();
+}
+
+// ---------------------------------------------------------------------------------------------
 
 void MainFrame::listSerialPorts()
 {
@@ -209,6 +445,7 @@ void MainFrame::onNew(wxCommandEvent&)
 {
     resetToDefaults(false);
     setPoolInt(pool_, ConfigKey::ChannelCount, kChannelCount);
+    refreshFromPool();
 }
 
 void MainFrame::onAbout(wxCommandEvent&)

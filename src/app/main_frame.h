@@ -1,13 +1,39 @@
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include <wx/arrstr.h>
 #include <wx/frame.h>
 
 #include "config/config_pool.h"
+#include "config/config_schema.h"
 
+class wxButton;
+class wxCheckBox;
+class wxChoice;
 class wxHtmlEasyPrinting;
+class wxTextCtrl;
+class wxWindow;
+class ConfigPanel;
+
+// The controls of one channel row of the panel, looked up by identifier.
+struct ChannelControls {
+    wxCheckBox* enable = nullptr;
+    wxTextCtrl* name = nullptr;
+    wxTextCtrl* application = nullptr;
+    wxTextCtrl* charTimer = nullptr;
+    wxTextCtrl* frameSize = nullptr;
+    wxTextCtrl* eomChar = nullptr;
+    wxTextCtrl* sid = nullptr;
+    wxTextCtrl* serialSummary = nullptr;
+    wxButton* charLayerButton = nullptr;
+    wxChoice* protocol = nullptr;
+    wxChoice* streamType = nullptr;
+
+    std::array<wxWindow*, 11> windows() const;
+    bool complete() const;
+};
 
 // Command identifiers of the main window.
 enum MainFrameId {
@@ -45,6 +71,13 @@ public:
     void updateActiveItems();
     long computeConfigurationChecksum();
 
+    // Channel panel: binding the controls to the items and bringing them up to date.
+    void bindControls();
+    void refreshFromPool();
+    void updateChannelEnables();
+    void updateSerialSummaries();
+    void updateControlStates();
+
     void listSerialPorts();
     void updateStatusBar();
     void showInternalError(const wxString& code);
@@ -52,6 +85,7 @@ public:
     void saveSettings();
 
     ConfigurationPool& getPool() { return pool_; }
+    ConfigPanel* getPanel() const { return panel_; }
     const wxArrayString& getPorts() const { return ports_; }
     int getSelectedPort() const { return selectedPort_; }
     wxString getSelectedPortName() const;
@@ -60,6 +94,12 @@ public:
 
     // Command handlers.
     void onNew(wxCommandEvent& event);
+    void onOpen(wxCommandEvent& event);
+    void onSave(wxCommandEvent& event);
+    void onProtocolChoice(wxCommandEvent& event);
+    void onStreamTypeChoice(wxCommandEvent& event);
+    void onCharLayerButton(wxCommandEvent& event);
+    void onChannelEnable(wxCommandEvent& event);
     void onAbout(wxCommandEvent& event);
     void onExit(wxCommandEvent& event);
     void onClose(wxCloseEvent& event);
@@ -69,6 +109,11 @@ private:
     void buildMenuBar();
     void buildToolBar();
     void buildStatusBar();
+    int channelCount() const;
+    void enableChannelControls(int channel, bool enable);
+    bool routeTableIsValid();
+    wxString chooseConfigurationFile(const wxString& title, long style);
+    void writeConfigurationFile(const wxString& path);
 
     wxArrayString ports_;
     int selectedPort_ = -1;
@@ -76,6 +121,8 @@ private:
     wxString firmwareDirectory_;
     ConfigurationPool pool_;
     std::unique_ptr<wxHtmlEasyPrinting> printing_;
+    ConfigPanel* panel_ = nullptr;
+    std::array<ChannelControls, kChannelCount> channels_;
 
     wxDECLARE_EVENT_TABLE();
 };
