@@ -38,7 +38,7 @@ const std::string kOlder = "This device can't be updated with the selected firmw
 
 // Records what the procedure shows, in order, as short texts ("log:...", "box:caption|text",
 // "device error 4", "end 0"), and answers the confirmation from a script (Yes when empty).
-class RecordingView : public FirmwareView {
+class FirmwareRecordingView : public FirmwareView {
 public:
     void appendLog(const wxString& text) override
     {
@@ -182,7 +182,7 @@ protected:
 
     TempDir routerFiles;
     PackageMaker maker;
-    RecordingView view;
+    FirmwareRecordingView view;
     wxSerialPort_ port;
     std::unique_ptr<RouterSimulator> simulator;
     std::unique_ptr<FirmwareProcedure> procedure;
