@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include <unistd.h>
@@ -103,7 +104,16 @@ std::uint16_t packageCheckValue(std::uint16_t crc)
 
 void maskPackageBytes(unsigned char* bytes, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i)
+    // Eight bytes at a time: the mask repeated in every byte of a word.
+    constexpr std::uint64_t wideMask = 0x0101010101010101ULL * kPackageMask;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        word ^= wideMask;
+        std::memcpy(bytes + i, &word, sizeof word);
+    }
+    for (; i < count; ++i)
         bytes[i] ^= kPackageMask;
 }
 
@@ -210,6 +220,8 @@ FirmwarePackage::FirmwarePackage()
 {
     // A fresh name, created exclusively with owner-only permissions: nobody else can read the
     // firmware or slip another file in under the name. The file stays open for the unmasking.
+    // A failure is reported when the package is loaded.
+    const wxLogNull quiet;
     tempArchivePath_ = wxFileName::CreateTempFileName("~m", &tempArchive_);
     if (tempArchivePath_.empty())
         tempArchive_.Close();
@@ -219,6 +231,7 @@ FirmwarePackage::~FirmwarePackage()
 {
     manifest_.reset();
     tempArchive_.Close();
+    const wxLogNull quiet;
     if (!tempArchivePath_.empty())
         wxRemoveFile(tempArchivePath_);
 }
@@ -226,6 +239,7 @@ FirmwarePackage::~FirmwarePackage()
 PackageOutcome FirmwarePackage::loadPackage(const wxString& packagePath)
 {
     headerAccepted_ = false;
+    manifest_.reset();
     wxFile package;
     {
         const wxLogNull quiet; // the failure is reported in the log, not in a toolkit box
@@ -275,8 +289,6 @@ PackageOutcome FirmwarePackage::loadPackage(const wxString& packagePath)
     unsigned char trailer[kPackageTrailerSize];
     if (!readFully(package, trailer, sizeof trailer))
         return readError();
-    if (!tempArchive_.Flush())
-        return tempFileError();
     if (littleEndian16(trailer) != packageCheckValue(crc))
         return refuse("**ERROR** : Firmware package failed CRC check.\n", "The firmware package is corrupt.\n");
 
