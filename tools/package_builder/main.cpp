@@ -69,7 +69,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vqn4-pack: %s\n", result.error.c_str());
         return 1;
     }
-    std::printf("Packed %d files (%lld bytes) and the manifest into %s\n", result.memberCount, result.memberBytes,
-                options.outputPath.string().c_str());
+    std::printf("Packed %d file%s (%lld bytes) and the manifest into %s\n", result.memberCount,
+                result.memberCount == 1 ? "" : "s", result.memberBytes, options.outputPath.string().c_str());
     return 0;
 }
