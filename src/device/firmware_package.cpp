@@ -67,11 +67,6 @@ bool readFully(wxFile& file, void* buffer, std::size_t count)
     return true;
 }
 
-bool startsWith(const wxString& text, const char* prefix)
-{
-    return text.StartsWith(prefix);
-}
-
 // The archive name of an entry as the bytes of the archive give it: names flagged as UTF-8
 // are kept in UTF-8, the others byte for byte.
 std::string entryKey(const wxZipEntry& entry)
@@ -331,17 +326,17 @@ PackageOutcome FirmwarePackage::readManifest(bool engineering)
         line = trimRight(line);
         if (line.empty())
             continue;
-        if (startsWith(line, kManifestFormatDirective))
+        if (line.StartsWith(kManifestFormatDirective))
             manifestFormat_ = parseDirectiveNumber(line.Mid(wxStrlen(kManifestFormatDirective)));
-        else if (startsWith(line, kPlatformVerMinDirective))
+        else if (line.StartsWith(kPlatformVerMinDirective))
             platformVerMin_ = parseDirectiveNumber(line.Mid(wxStrlen(kPlatformVerMinDirective)));
-        else if (startsWith(line, kPlatformVerMaxDirective))
+        else if (line.StartsWith(kPlatformVerMaxDirective))
             platformVerMax_ = parseDirectiveNumber(line.Mid(wxStrlen(kPlatformVerMaxDirective)));
-        else if (startsWith(line, kDeleteDirective))
+        else if (line.StartsWith(kDeleteDirective))
             ++deleteCount_;
         // Directive lines never name a file to send; element lines name one when the archive
         // has it.
-        if (startsWith(line, "##"))
+        if (line.StartsWith("##"))
             continue;
         const auto found = sizes.find(archiveMemberKey(line));
         if (found != sizes.end()) {
@@ -363,10 +358,9 @@ PackageOutcome FirmwarePackage::readManifest(bool engineering)
     if (!rewindManifest())
         return packageInternalError("fu001");
     if (totalBytes_ == 0) {
-        const wxString logText = outcome.logText;
-        outcome = packageInternalError("fu002");
-        outcome.logText = logText;
-        return outcome;
+        PackageOutcome refused = packageInternalError("fu002");
+        refused.logText = outcome.logText;
+        return refused;
     }
     outcome.ok = true;
     return outcome;
