@@ -99,6 +99,7 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(ID_DEVICE_READ, MainFrame::onRead)
     EVT_MENU(ID_TOOL_WRITE, MainFrame::onWrite)
     EVT_MENU(ID_DEVICE_WRITE, MainFrame::onWrite)
+    EVT_MENU(ID_DEVICE_FIRMWARE, MainFrame::onFirmwareUpdate)
     EVT_COMMAND_RANGE(ID_PROTOCOL, ID_PROTOCOL + kChannelCount - 1, wxEVT_CHOICE, MainFrame::onProtocolChoice)
     EVT_COMMAND_RANGE(ID_STREAM_TYPE, ID_STREAM_TYPE + kChannelCount - 1, wxEVT_CHOICE,
                       MainFrame::onStreamTypeChoice)

@@ -103,6 +103,7 @@ public:
     void onNew(wxCommandEvent& event);
     void onRead(wxCommandEvent& event);
     void onWrite(wxCommandEvent& event);
+    void onFirmwareUpdate(wxCommandEvent& event);
     void onOpen(wxCommandEvent& event);
     void onSave(wxCommandEvent& event);
     void onProtocolChoice(wxCommandEvent& event);

@@ -1,9 +1,12 @@
-// The main window's device commands: Read and Write of a configuration over the serial link.
+// The main window's device commands: Read and Write of a configuration over the serial link, and
+// the firmware update.
 
 #include <memory>
 #include <new>
 #include <vector>
 
+#include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/mstream.h>
@@ -12,6 +15,7 @@
 #include "common/app_globals.h"
 #include "common/line_reader.h"
 #include "device/error_report.h"
+#include "device/firmware_update_dialog.h"
 #include "device/preview_config_dialog.h"
 #include "device/read_dialog.h"
 #include "device/verbose_error_dialog.h"
@@ -160,5 +164,20 @@ void MainFrame::onWrite(wxCommandEvent&)
                        scriptLength);
     if (engineeringMode)
         dialog.showDetails(true);
+    dialog.ShowModal();
+}
+
+void MainFrame::onFirmwareUpdate(wxCommandEvent&)
+{
+    wxFileDialog chooser(this, FirmwareUpdateDialog::kSelectTitle, firmwareDirectory_, wxEmptyString,
+                         FirmwareUpdateDialog::kPackageFilter, wxFD_OPEN);
+    if (chooser.ShowModal() != wxID_OK)
+        return;
+    wxString path = chooser.GetPath();
+    if (path.empty()) // some ports report only the parts of a path that was set, not chosen
+        path = wxFileName(chooser.GetDirectory(), chooser.GetFilename()).GetFullPath();
+    firmwareDirectory_ = wxFileName(path).GetPath();
+    setUpSerialPort();
+    FirmwareUpdateDialog dialog(this, serialPort_, path, wxDEFAULT_DIALOG_STYLE);
     dialog.ShowModal();
 }
