@@ -12,10 +12,10 @@
 class wxButton;
 class wxCheckBox;
 class wxChoice;
-class wxHtmlEasyPrinting;
 class wxTextCtrl;
 class wxWindow;
 class ConfigPanel;
+class ReportPrinting;
 
 // The controls of one channel row of the panel, looked up by identifier.
 struct ChannelControls {
@@ -91,11 +91,15 @@ public:
     wxString getSelectedPortName() const;
     const wxString& getConfigDirectory() const { return configDirectory_; }
     const wxString& getFirmwareDirectory() const { return firmwareDirectory_; }
+    ReportPrinting* getPrinting() const { return printing_.get(); }
 
     // Command handlers.
     void onNew(wxCommandEvent& event);
     void onOpen(wxCommandEvent& event);
     void onSave(wxCommandEvent& event);
+    void onPrint(wxCommandEvent& event);
+    void onPrintSetup(wxCommandEvent& event);
+    void onRoutes(wxCommandEvent& event);
     void onProtocolChoice(wxCommandEvent& event);
     void onStreamTypeChoice(wxCommandEvent& event);
     void onCharLayerButton(wxCommandEvent& event);
@@ -120,7 +124,7 @@ private:
     wxString configDirectory_;
     wxString firmwareDirectory_;
     ConfigurationPool pool_;
-    std::unique_ptr<wxHtmlEasyPrinting> printing_;
+    std::unique_ptr<ReportPrinting> printing_;
     ConfigPanel* panel_ = nullptr;
     std::array<ChannelControls, kChannelCount> channels_;
 
