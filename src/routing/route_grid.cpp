@@ -34,6 +34,9 @@ public:
 
     void BeginEdit(int row, int col, wxGrid* grid) override
     {
+        // The control is reused from cell to cell: the last cell's limit would keep this one's
+        // text out of it, and ending the edit would then empty the cell.
+        Text()->SetMaxLength(0);
         wxGridCellTextEditor::BeginEdit(row, col, grid);
         RouteRecord route;
         route.sourceChannel = wxAtoi(grid->GetCellValue(row, colSOURCE_CHANNEL));
