@@ -100,7 +100,9 @@ void setupGrid(RouteCompiler& compiler, wxGrid* grid)
 
     for (int col = 0; col < kRouteGridColumns; ++col) {
         grid->SetColLabelValue(col, kColumns[col].label);
-        grid->SetColSize(col, kColumns[col].width);
+        // The widths suit the usual dialog font; a larger one widens a column to its label.
+        grid->AutoSizeColLabelSize(col);
+        grid->SetColSize(col, std::max(kColumns[col].width, grid->GetColSize(col)));
     }
     grid->SetColLabelSize(wxGRID_AUTOSIZE); // room for the two-line labels
     grid->SetColLabelAlignment(wxALIGN_CENTRE, wxALIGN_BOTTOM);

@@ -6,6 +6,7 @@
 #include <wx/button.h>
 #include <wx/grid.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include "device/verbose_error_dialog.h"
@@ -39,7 +40,13 @@ RouteSetupDialog::RouteSetupDialog(wxWindow* parent, RouteCompiler* compiler, co
     : wxDialog(parent, wxID_ANY, title, position, size, style), compiler_(compiler)
 {
     grid_ = new wxGrid(this, ID_ROUTE_GRID, wxDefaultPosition, kGridSize, wxWANTS_CHARS);
-    grid_->SetMinSize(kGridSize);
+    writeRoutesToGrid(*compiler_, grid_);
+    // Wide enough for every column beside a vertical scroll bar, so that no row needs scrolling
+    // sideways.
+    int width = grid_->GetRowLabelSize() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid_);
+    for (int col = 0; col < grid_->GetNumberCols(); ++col)
+        width += grid_->GetColSize(col);
+    grid_->SetMinSize(wxSize(std::max(kGridSize.GetWidth(), width), kGridSize.GetHeight()));
 
     auto* buttons = new wxFlexGridSizer(1, 0, 0, 0);
     addButton(this, buttons, ID_ROUTE_ADD, "&Add", "Add another route");
@@ -54,8 +61,6 @@ RouteSetupDialog::RouteSetupDialog(wxWindow* parent, RouteCompiler* compiler, co
     layout->Add(grid_, 1, wxALL | wxEXPAND, kBorder);
     layout->Add(buttons, 0, wxALL | wxEXPAND, kBorder);
     SetSizerAndFit(layout);
-
-    writeRoutesToGrid(*compiler_, grid_);
     Centre();
 }
 

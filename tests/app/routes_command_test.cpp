@@ -50,6 +50,8 @@ TEST_F(RoutesCommandTest, CancelKeepsTheStoredRoutes)
 {
     openRoutes([](RouteSetupDialog* dialog) {
         dialog->getGrid()->SetCellValue(0, colNOTES, "edited");
+        wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+        dialog->FindWindow(wxID_CANCEL)->ProcessWindowEvent(cancel);
         return int(wxID_CANCEL);
     });
     EXPECT_EQ(poolInt(pool(), ConfigKey::RouteCount), 1);

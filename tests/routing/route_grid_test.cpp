@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/textctrl.h>
@@ -91,7 +92,11 @@ TEST_F(RouteGridTest, SetupGivesFiveLabelledFixedColumns)
     for (int col = 0; col < 5; ++col) {
         SCOPED_TRACE(col);
         EXPECT_EQ(grid->GetColLabelValue(col), columns[col].label);
-        EXPECT_EQ(grid->GetColSize(col), columns[col].width);
+        // Wider where this display's font needs room for the whole label.
+        EXPECT_GE(grid->GetColSize(col), columns[col].width);
+        wxClientDC dc(grid->GetGridColLabelWindow());
+        dc.SetFont(grid->GetLabelFont());
+        EXPECT_LE(dc.GetMultiLineTextExtent(columns[col].label).GetWidth(), grid->GetColSize(col));
         EXPECT_FALSE(grid->CanDragColSize(col));
     }
     EXPECT_EQ(grid->GetRowLabelSize(), 24);

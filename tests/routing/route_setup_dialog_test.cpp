@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/radiobox.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
@@ -148,7 +150,10 @@ TEST_F(RouteSetupDialogTest, ShowsTheRoutesUnderTheButtons)
         left = button->GetPosition().x;
     }
     EXPECT_EQ(dialog->GetDefaultItem(), dialog->FindWindow(wxID_OK));
-    EXPECT_GE(grid->GetSize().GetWidth(), 610);
+    int columns = grid->GetRowLabelSize() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid);
+    for (int col = 0; col < grid->GetNumberCols(); ++col)
+        columns += grid->GetColSize(col);
+    EXPECT_GE(grid->GetSize().GetWidth(), std::max(610, columns)); // no scrolling sideways
     EXPECT_GE(grid->GetSize().GetHeight(), 300);
     EXPECT_EQ(dialog->GetMinSize(), dialog->GetSize());
 }
