@@ -9,7 +9,6 @@
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/log.h>
-#include <wx/html/htmprint.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
@@ -23,6 +22,7 @@
 #include "common/app_globals.h"
 #include "config/item_validators.h"
 #include "link/serial_ports.h"
+#include "output/report_printing.h"
 
 namespace {
 
@@ -100,6 +100,10 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(ID_TOOL_WRITE, MainFrame::onWrite)
     EVT_MENU(ID_DEVICE_WRITE, MainFrame::onWrite)
     EVT_MENU(ID_DEVICE_FIRMWARE, MainFrame::onFirmwareUpdate)
+    EVT_MENU(ID_FILE_PRINT, MainFrame::onPrint)
+    EVT_MENU(ID_TOOL_PRINT, MainFrame::onPrint)
+    EVT_MENU(ID_FILE_PRINT_SETUP, MainFrame::onPrintSetup)
+    EVT_MENU(ID_TOOL_ROUTES, MainFrame::onRoutes)
     EVT_COMMAND_RANGE(ID_PROTOCOL, ID_PROTOCOL + kChannelCount - 1, wxEVT_CHOICE, MainFrame::onProtocolChoice)
     EVT_COMMAND_RANGE(ID_STREAM_TYPE, ID_STREAM_TYPE + kChannelCount - 1, wxEVT_CHOICE,
                       MainFrame::onStreamTypeChoice)
@@ -126,7 +130,7 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
     : wxFrame(parent, id, title, position, size, style)
 {
     serialSettings_ = routerLinkSettings(); // 115200 baud, 8N1, no flow control
-    printing_ = std::make_unique<wxHtmlEasyPrinting>("VQN4 Stream Router Configuration", this);
+    printing_ = std::make_unique<ReportPrinting>(this);
 
     SetIcon(applicationIcon());
     buildMenuBar();

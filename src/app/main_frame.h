@@ -13,10 +13,10 @@
 class wxButton;
 class wxCheckBox;
 class wxChoice;
-class wxHtmlEasyPrinting;
 class wxTextCtrl;
 class wxWindow;
 class ConfigPanel;
+class ReportPrinting;
 
 // The controls of one channel row of the panel, looked up by identifier.
 struct ChannelControls {
@@ -98,6 +98,7 @@ public:
     const wxString& getConfigDirectory() const { return configDirectory_; }
     const wxString& getFirmwareDirectory() const { return firmwareDirectory_; }
     wxSerialPort_& getSerialPort() { return serialPort_; }
+    ReportPrinting* getPrinting() const { return printing_.get(); }
 
     // Command handlers.
     void onNew(wxCommandEvent& event);
@@ -106,6 +107,9 @@ public:
     void onFirmwareUpdate(wxCommandEvent& event);
     void onOpen(wxCommandEvent& event);
     void onSave(wxCommandEvent& event);
+    void onPrint(wxCommandEvent& event);
+    void onPrintSetup(wxCommandEvent& event);
+    void onRoutes(wxCommandEvent& event);
     void onProtocolChoice(wxCommandEvent& event);
     void onStreamTypeChoice(wxCommandEvent& event);
     void onCharLayerButton(wxCommandEvent& event);
@@ -134,7 +138,7 @@ private:
     wxSerialPort_ serialPort_;
     SerialSettings serialSettings_;
     ConfigurationPool pool_;
-    std::unique_ptr<wxHtmlEasyPrinting> printing_;
+    std::unique_ptr<ReportPrinting> printing_;
     ConfigPanel* panel_ = nullptr;
     std::array<ChannelControls, kChannelCount> channels_;
 
