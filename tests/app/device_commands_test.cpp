@@ -269,6 +269,8 @@ TEST_F(DeviceCommandsTest, ClosingTheWindowsDuringARun)
                   }));
     EXPECT_FALSE(frame->getSerialPort().IsOpen());
     EXPECT_EQ(poolText(frame->getPool(), ConfigKey::Description), "");
+    // The late answer to the abandoned request reaches the closed port; the next run discards it.
+    runEventLoopFor(2100);
 
     // The write window refuses to close while files are moving, and closes as Exit otherwise.
     setPoolText(frame->getPool(), ConfigKey::Serial, "R77");
