@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -35,11 +34,6 @@ constexpr int kVersionMajor = 2;
 constexpr int kVersionMinor = 0;
 constexpr int kVersionRelease = 0;
 constexpr int kBuildNumber = 1291;
-
-wxBitmap toolBitmap(const wxArtID& stock)
-{
-    return wxArtProvider::GetBitmap(stock, wxART_TOOLBAR, wxSize(32, 32));
-}
 
 template <class T>
 T* findControl(wxWindow* root, int id)
@@ -182,17 +176,17 @@ void MainFrame::buildToolBar()
     wxToolBar* bar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxNO_BORDER);
     bar->SetMargins(2, 2);
     bar->SetToolBitmapSize(wxSize(32, 32));
-    bar->AddTool(ID_TOOL_NEW, "New", toolBitmap(wxART_NEW), "New blank configuration");
-    bar->AddTool(ID_TOOL_OPEN, "Open", toolBitmap(wxART_FILE_OPEN), "Open configuration file");
-    bar->AddTool(ID_TOOL_SAVE, "Save", toolBitmap(wxART_FILE_SAVE), "Save configuration to file");
+    bar->AddTool(ID_TOOL_NEW, "New", artworkBitmap(Artwork::New), "New blank configuration");
+    bar->AddTool(ID_TOOL_OPEN, "Open", artworkBitmap(Artwork::Open), "Open configuration file");
+    bar->AddTool(ID_TOOL_SAVE, "Save", artworkBitmap(Artwork::Save), "Save configuration to file");
     bar->AddSeparator();
     bar->AddTool(ID_TOOL_READ, "Read", artworkBitmap(Artwork::DeviceRead), "Read configuration from stream router");
     bar->AddTool(ID_TOOL_WRITE, "Write", artworkBitmap(Artwork::DeviceWrite), "Write configuration to stream router");
     bar->AddSeparator();
     bar->AddTool(ID_TOOL_ROUTES, "Routes", artworkBitmap(Artwork::Routes), "Setup stream routing table");
     bar->AddSeparator();
-    bar->AddTool(ID_TOOL_PRINT, "Print", toolBitmap(wxART_PRINT), "Print configuration");
-    bar->AddTool(ID_TOOL_EXIT, "Exit", toolBitmap(wxART_QUIT), "Exit program");
+    bar->AddTool(ID_TOOL_PRINT, "Print", artworkBitmap(Artwork::Print), "Print configuration");
+    bar->AddTool(ID_TOOL_EXIT, "Exit", artworkBitmap(Artwork::Exit), "Exit program");
     bar->Realize();
 }
 
