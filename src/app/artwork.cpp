@@ -1,139 +1,192 @@
 #include "app/artwork.h"
 
+#include <functional>
+#include <vector>
+
 #include <wx/dcmemory.h>
-#include <wx/iconbndl.h>
 
 namespace {
 
 const wxColour kMaskColour(192, 192, 192);
-const wxColour kInk(40, 56, 88);
-const wxColour kAccent(32, 120, 200);
-const wxColour kPaper(250, 250, 245);
-const wxColour kWarning(236, 176, 32);
+const wxColour kInk(36, 52, 84);
+const wxColour kPaper(252, 252, 246);
+const wxColour kAccent(30, 112, 196);
+const wxColour kAccentLight(150, 190, 235);
+const wxColour kBody(92, 104, 126);
+const wxColour kLed(96, 210, 110);
+const wxColour kWarning(240, 180, 40);
+const wxColour kStop(206, 56, 48);
 
-// The router as a small box with six channel sockets, shared by the device pictures.
-void drawRouter(wxDC& dc, int x, int y, int w, int h)
-{
-    dc.SetPen(wxPen(kInk, 1));
-    dc.SetBrush(wxBrush(wxColour(90, 100, 120)));
-    dc.DrawRoundedRectangle(x, y, w, h, 2);
-    dc.SetBrush(wxBrush(wxColour(120, 220, 120)));
-    const int step = (w - 4) / 6;
-    for (int i = 0; i < 6; ++i)
-        dc.DrawRectangle(x + 3 + i * step, y + h - 5, step - 2, 3);
-}
+// Drawing helpers on a 32 x 32 canvas: every shape has a one-pixel ink outline, so the pictures
+// read as one family and stay sharp without smoothing (smoothing would blend into the
+// transparent grey and leave a halo).
+class Canvas {
+public:
+    explicit Canvas(wxDC& dc) : dc_(dc) {}
 
-void drawArrow(wxDC& dc, int x, int y, bool down)
+    void box(int x, int y, int w, int h, const wxColour& fill)
+    {
+        dc_.SetPen(wxPen(kInk, 1));
+        dc_.SetBrush(wxBrush(fill));
+        dc_.DrawRectangle(x, y, w, h);
+    }
+    void rounded(int x, int y, int w, int h, const wxColour& fill)
+    {
+        dc_.SetPen(wxPen(kInk, 1));
+        dc_.SetBrush(wxBrush(fill));
+        dc_.DrawRoundedRectangle(x, y, w, h, 2);
+    }
+    void fill(int x, int y, int w, int h, const wxColour& colour)
+    {
+        dc_.SetPen(*wxTRANSPARENT_PEN);
+        dc_.SetBrush(wxBrush(colour));
+        dc_.DrawRectangle(x, y, w, h);
+    }
+    void line(int x1, int y1, int x2, int y2, const wxColour& colour, int width = 1)
+    {
+        dc_.SetPen(wxPen(colour, width));
+        dc_.DrawLine(x1, y1, x2, y2);
+    }
+    void polygon(std::initializer_list<wxPoint> points, const wxColour& fill, const wxColour& outline = kInk)
+    {
+        dc_.SetPen(wxPen(outline, 1));
+        dc_.SetBrush(wxBrush(fill));
+        const std::vector<wxPoint> list(points);
+        dc_.DrawPolygon(static_cast<int>(list.size()), list.data());
+    }
+
+    // A sheet of text with a folded corner.
+    void document(int x, int y, int w, int h)
+    {
+        polygon({{x, y}, {x + w - 5, y}, {x + w, y + 5}, {x + w, y + h}, {x, y + h}}, kPaper);
+        line(x + w - 5, y, x + w - 5, y + 5, kInk);
+        line(x + w - 5, y + 5, x + w, y + 5, kInk);
+        for (int row = y + 8; row < y + h - 2; row += 3)
+            line(x + 3, row, x + w - 3, row, kAccentLight);
+    }
+    // The router: a box with six channel lights.
+    void router(int x, int y, int w, int h)
+    {
+        rounded(x, y, w, h, kBody);
+        const int step = (w - 4) / 6;
+        for (int i = 0; i < 6; ++i)
+            fill(x + 3 + i * step, y + h - 5, step - 2, 3, kLed);
+    }
+    // A thick arrow, 13 wide and 14 high, pointing down or up.
+    void arrow(int x, int y, bool down)
+    {
+        if (down)
+            polygon({{x + 4, y}, {x + 9, y}, {x + 9, y + 7}, {x + 13, y + 7}, {x + 6, y + 14}, {x, y + 7}, {x + 4, y + 7}},
+                    kAccent);
+        else
+            polygon({{x + 6, y}, {x + 13, y + 7}, {x + 9, y + 7}, {x + 9, y + 14}, {x + 4, y + 14}, {x + 4, y + 7},
+                     {x, y + 7}},
+                    kAccent);
+    }
+
+private:
+    wxDC& dc_;
+};
+
+void paint(Canvas& c, Artwork picture)
 {
-    dc.SetPen(wxPen(kAccent, 1));
-    dc.SetBrush(wxBrush(kAccent));
-    const wxPoint shaft[] = {{x + 4, y}, {x + 10, y}, {x + 10, y + 7}, {x + 4, y + 7}};
-    const wxPoint head[] = {{x, y + 7}, {x + 14, y + 7}, {x + 7, y + 13}};
-    const wxPoint upHead[] = {{x, y + 6}, {x + 14, y + 6}, {x + 7, y}};
-    const wxPoint upShaft[] = {{x + 4, y + 6}, {x + 10, y + 6}, {x + 10, y + 13}, {x + 4, y + 13}};
-    if (down) {
-        dc.DrawPolygon(4, shaft);
-        dc.DrawPolygon(3, head);
-    } else {
-        dc.DrawPolygon(4, upShaft);
-        dc.DrawPolygon(3, upHead);
+    switch (picture) {
+    case Artwork::New:
+        c.document(6, 3, 20, 26);
+        c.polygon({{22, 17}, {24, 21}, {28, 21}, {25, 24}, {26, 28}, {22, 26}, {18, 28}, {19, 24}, {16, 21}, {20, 21}},
+                  kWarning);
+        break;
+    case Artwork::Open:
+        c.document(10, 3, 16, 18);
+        c.polygon({{2, 10}, {10, 10}, {12, 13}, {26, 13}, {26, 28}, {2, 28}}, kAccentLight);
+        c.polygon({{2, 28}, {6, 17}, {30, 17}, {26, 28}}, kAccent);
+        break;
+    case Artwork::Save:
+        c.rounded(4, 4, 24, 24, kAccent);
+        c.box(9, 4, 14, 9, kPaper);
+        c.fill(18, 6, 3, 5, kInk);
+        c.box(8, 17, 16, 11, kPaper);
+        c.line(11, 21, 21, 21, kAccentLight);
+        c.line(11, 24, 21, 24, kAccentLight);
+        break;
+    case Artwork::DeviceRead:
+        c.router(2, 18, 28, 12);
+        c.arrow(3, 2, false);
+        c.document(18, 1, 12, 15);
+        break;
+    case Artwork::DeviceWrite:
+        c.router(2, 18, 28, 12);
+        c.document(2, 1, 12, 15);
+        c.arrow(17, 2, true);
+        break;
+    case Artwork::Routes:
+        c.box(3, 4, 26, 24, kPaper);
+        c.fill(4, 5, 24, 5, kAccentLight);
+        for (int row = 10; row < 28; row += 6)
+            c.line(3, row, 28, row, kInk);
+        c.line(10, 4, 10, 27, kInk);
+        c.line(13, 13, 25, 13, kAccent, 2);
+        c.line(13, 19, 19, 19, kAccent, 2);
+        c.line(19, 19, 25, 25, kAccent, 2);
+        break;
+    case Artwork::Print:
+        c.document(9, 2, 14, 12);
+        c.rounded(3, 12, 26, 12, kBody);
+        c.fill(24, 15, 3, 2, kLed);
+        c.box(8, 20, 16, 10, kPaper);
+        c.line(11, 24, 21, 24, kAccentLight);
+        c.line(11, 27, 21, 27, kAccentLight);
+        break;
+    case Artwork::Exit:
+        c.box(4, 3, 14, 26, kBody);
+        c.polygon({{4, 3}, {12, 6}, {12, 31}, {4, 29}}, kAccentLight);
+        c.fill(10, 17, 2, 2, kInk);
+        c.polygon({{17, 13}, {23, 13}, {23, 9}, {30, 16}, {23, 23}, {23, 19}, {17, 19}}, kStop);
+        break;
+    case Artwork::Alert:
+        c.polygon({{16, 2}, {30, 28}, {2, 28}}, kWarning);
+        c.fill(15, 10, 3, 11, *wxBLACK);
+        c.fill(15, 23, 3, 3, *wxBLACK);
+        break;
     }
 }
 
-void drawDocument(wxDC& dc, int x, int y)
+wxBitmap draw(const std::function<void(Canvas&)>& painter, int size)
 {
-    dc.SetPen(wxPen(kInk, 1));
-    dc.SetBrush(wxBrush(kPaper));
-    dc.DrawRectangle(x, y, 11, 14);
-    for (int line = 0; line < 4; ++line)
-        dc.DrawLine(x + 2, y + 3 + line * 3, x + 9, y + 3 + line * 3);
+    wxBitmap bitmap(size, size, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(wxBrush(kMaskColour));
+        dc.Clear();
+        dc.SetUserScale(size / 32.0, size / 32.0);
+        Canvas canvas(dc);
+        painter(canvas);
+    }
+    bitmap.SetMask(new wxMask(bitmap, kMaskColour));
+    return bitmap;
 }
 
-void drawRoutes(wxDC& dc)
+// The router with the streams it forwards fanning out above it; the same design as the
+// scalable desktop icon.
+void paintIcon(Canvas& c)
 {
-    dc.SetPen(wxPen(kInk, 1));
-    dc.SetBrush(wxBrush(kPaper));
-    dc.DrawRectangle(3, 4, 26, 24);
-    for (int row = 1; row < 4; ++row)
-        dc.DrawLine(3, 4 + row * 6, 29, 4 + row * 6);
-    dc.DrawLine(10, 4, 10, 28);
-    dc.SetPen(wxPen(kAccent, 2));
-    dc.DrawLine(13, 13, 26, 13);
-    dc.DrawLine(13, 19, 22, 25);
-    dc.DrawLine(13, 19, 26, 19);
-}
-
-void drawAlert(wxDC& dc)
-{
-    dc.SetPen(wxPen(wxColour(120, 80, 0), 1));
-    dc.SetBrush(wxBrush(kWarning));
-    const wxPoint triangle[] = {{16, 2}, {30, 28}, {2, 28}};
-    dc.DrawPolygon(3, triangle);
-    dc.SetPen(*wxBLACK_PEN);
-    dc.SetBrush(*wxBLACK_BRUSH);
-    dc.DrawRectangle(15, 10, 3, 11);
-    dc.DrawRectangle(15, 23, 3, 3);
-}
-
-void drawIcon(wxDC& dc, int size)
-{
-    const double s = size / 32.0;
-    dc.SetUserScale(s, s);
-    drawRouter(dc, 2, 14, 28, 14);
-    dc.SetPen(wxPen(kAccent, 2));
-    dc.DrawLine(6, 12, 16, 4);
-    dc.DrawLine(26, 12, 16, 4);
-    dc.DrawLine(16, 4, 16, 12);
-    dc.SetUserScale(1, 1);
+    c.router(2, 18, 28, 12);
+    c.line(16, 5, 6, 15, kAccent, 2);
+    c.line(16, 5, 16, 15, kAccent, 2);
+    c.line(16, 5, 26, 15, kAccent, 2);
+    c.rounded(12, 2, 8, 6, kAccentLight);
 }
 
 } // namespace
 
-wxBitmap artworkBitmap(Artwork picture, int size)
+wxBitmap artworkBitmap(Artwork picture)
 {
-    wxBitmap bitmap(32, 32, 24);
-    {
-        wxMemoryDC dc(bitmap);
-        dc.SetBackground(wxBrush(kMaskColour));
-        dc.Clear();
-        switch (picture) {
-        case Artwork::DeviceRead:
-            drawRouter(dc, 2, 18, 28, 12);
-            drawArrow(dc, 3, 2, false);
-            drawDocument(dc, 18, 2);
-            break;
-        case Artwork::DeviceWrite:
-            drawRouter(dc, 2, 18, 28, 12);
-            drawDocument(dc, 3, 2);
-            drawArrow(dc, 16, 3, true);
-            break;
-        case Artwork::Routes:
-            drawRoutes(dc);
-            break;
-        case Artwork::Alert:
-            drawAlert(dc);
-            break;
-        }
-    }
-    bitmap.SetMask(new wxMask(bitmap, kMaskColour));
-    if (size != 32) {
-        wxImage image = bitmap.ConvertToImage();
-        return wxBitmap(image.Rescale(size, size, wxIMAGE_QUALITY_HIGH));
-    }
-    return bitmap;
+    return draw([picture](Canvas& c) { paint(c, picture); }, 32);
 }
 
 wxIcon applicationIcon()
 {
-    wxBitmap bitmap(32, 32, 24);
-    {
-        wxMemoryDC dc(bitmap);
-        dc.SetBackground(wxBrush(kMaskColour));
-        dc.Clear();
-        drawIcon(dc, 32);
-    }
-    bitmap.SetMask(new wxMask(bitmap, kMaskColour));
     wxIcon icon;
-    icon.CopyFromBitmap(bitmap);
+    icon.CopyFromBitmap(draw(paintIcon, 32));
     return icon;
 }

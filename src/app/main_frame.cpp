@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
-#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/log.h>
-#include <wx/html/htmprint.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
@@ -23,6 +21,7 @@
 #include "common/app_globals.h"
 #include "config/item_validators.h"
 #include "link/serial_ports.h"
+#include "output/report_printing.h"
 
 namespace {
 
@@ -35,11 +34,6 @@ constexpr int kVersionMajor = 2;
 constexpr int kVersionMinor = 0;
 constexpr int kVersionRelease = 0;
 constexpr int kBuildNumber = 1291;
-
-wxBitmap toolBitmap(const wxArtID& stock)
-{
-    return wxArtProvider::GetBitmap(stock, wxART_TOOLBAR, wxSize(32, 32));
-}
 
 template <class T>
 T* findControl(wxWindow* root, int id)
@@ -95,6 +89,15 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(ID_TOOL_SAVE, MainFrame::onSave)
     EVT_MENU(ID_FILE_OPEN, MainFrame::onOpen)
     EVT_MENU(ID_FILE_SAVE, MainFrame::onSave)
+    EVT_MENU(ID_TOOL_READ, MainFrame::onRead)
+    EVT_MENU(ID_DEVICE_READ, MainFrame::onRead)
+    EVT_MENU(ID_TOOL_WRITE, MainFrame::onWrite)
+    EVT_MENU(ID_DEVICE_WRITE, MainFrame::onWrite)
+    EVT_MENU(ID_DEVICE_FIRMWARE, MainFrame::onFirmwareUpdate)
+    EVT_MENU(ID_FILE_PRINT, MainFrame::onPrint)
+    EVT_MENU(ID_TOOL_PRINT, MainFrame::onPrint)
+    EVT_MENU(ID_FILE_PRINT_SETUP, MainFrame::onPrintSetup)
+    EVT_MENU(ID_TOOL_ROUTES, MainFrame::onRoutes)
     EVT_COMMAND_RANGE(ID_PROTOCOL, ID_PROTOCOL + kChannelCount - 1, wxEVT_CHOICE, MainFrame::onProtocolChoice)
     EVT_COMMAND_RANGE(ID_STREAM_TYPE, ID_STREAM_TYPE + kChannelCount - 1, wxEVT_CHOICE,
                       MainFrame::onStreamTypeChoice)
@@ -120,7 +123,8 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
                      const wxSize& size, long style)
     : wxFrame(parent, id, title, position, size, style)
 {
-    printing_ = std::make_unique<wxHtmlEasyPrinting>("VQN4 Stream Router Configuration", this);
+    serialSettings_ = routerLinkSettings(); // 115200 baud, 8N1, no flow control
+    printing_ = std::make_unique<ReportPrinting>(this);
 
     SetIcon(applicationIcon());
     buildMenuBar();
@@ -172,17 +176,17 @@ void MainFrame::buildToolBar()
     wxToolBar* bar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxNO_BORDER);
     bar->SetMargins(2, 2);
     bar->SetToolBitmapSize(wxSize(32, 32));
-    bar->AddTool(ID_TOOL_NEW, "New", toolBitmap(wxART_NEW), "New blank configuration");
-    bar->AddTool(ID_TOOL_OPEN, "Open", toolBitmap(wxART_FILE_OPEN), "Open configuration file");
-    bar->AddTool(ID_TOOL_SAVE, "Save", toolBitmap(wxART_FILE_SAVE), "Save configuration to file");
+    bar->AddTool(ID_TOOL_NEW, "New", artworkBitmap(Artwork::New), "New blank configuration");
+    bar->AddTool(ID_TOOL_OPEN, "Open", artworkBitmap(Artwork::Open), "Open configuration file");
+    bar->AddTool(ID_TOOL_SAVE, "Save", artworkBitmap(Artwork::Save), "Save configuration to file");
     bar->AddSeparator();
     bar->AddTool(ID_TOOL_READ, "Read", artworkBitmap(Artwork::DeviceRead), "Read configuration from stream router");
     bar->AddTool(ID_TOOL_WRITE, "Write", artworkBitmap(Artwork::DeviceWrite), "Write configuration to stream router");
     bar->AddSeparator();
     bar->AddTool(ID_TOOL_ROUTES, "Routes", artworkBitmap(Artwork::Routes), "Setup stream routing table");
     bar->AddSeparator();
-    bar->AddTool(ID_TOOL_PRINT, "Print", toolBitmap(wxART_PRINT), "Print configuration");
-    bar->AddTool(ID_TOOL_EXIT, "Exit", toolBitmap(wxART_QUIT), "Exit program");
+    bar->AddTool(ID_TOOL_PRINT, "Print", artworkBitmap(Artwork::Print), "Print configuration");
+    bar->AddTool(ID_TOOL_EXIT, "Exit", artworkBitmap(Artwork::Exit), "Exit program");
     bar->Realize();
 }
 

@@ -8,14 +8,15 @@
 
 #include "config/config_pool.h"
 #include "config/config_schema.h"
+#include "link/serial_port.h"
 
 class wxButton;
 class wxCheckBox;
 class wxChoice;
-class wxHtmlEasyPrinting;
 class wxTextCtrl;
 class wxWindow;
 class ConfigPanel;
+class ReportPrinting;
 
 // The controls of one channel row of the panel, looked up by identifier.
 struct ChannelControls {
@@ -71,6 +72,11 @@ public:
     void updateActiveItems();
     long computeConfigurationChecksum();
 
+    // The files written to the router, generated from the pool.
+    void writeRouterConfiguration(wxOutputStream& output);
+    void writeDriverScript(wxOutputStream& output);
+    int characterTimerTicks(int slot);
+
     // Channel panel: binding the controls to the items and bringing them up to date.
     void bindControls();
     void refreshFromPool();
@@ -91,11 +97,19 @@ public:
     wxString getSelectedPortName() const;
     const wxString& getConfigDirectory() const { return configDirectory_; }
     const wxString& getFirmwareDirectory() const { return firmwareDirectory_; }
+    wxSerialPort_& getSerialPort() { return serialPort_; }
+    ReportPrinting* getPrinting() const { return printing_.get(); }
 
     // Command handlers.
     void onNew(wxCommandEvent& event);
+    void onRead(wxCommandEvent& event);
+    void onWrite(wxCommandEvent& event);
+    void onFirmwareUpdate(wxCommandEvent& event);
     void onOpen(wxCommandEvent& event);
     void onSave(wxCommandEvent& event);
+    void onPrint(wxCommandEvent& event);
+    void onPrintSetup(wxCommandEvent& event);
+    void onRoutes(wxCommandEvent& event);
     void onProtocolChoice(wxCommandEvent& event);
     void onStreamTypeChoice(wxCommandEvent& event);
     void onCharLayerButton(wxCommandEvent& event);
@@ -114,13 +128,17 @@ private:
     bool routeTableIsValid();
     wxString chooseConfigurationFile(const wxString& title, long style);
     void writeConfigurationFile(const wxString& path);
+    void setUpSerialPort();
+    bool acceptReadConfiguration(const class ReadDialog& dialog);
 
     wxArrayString ports_;
     int selectedPort_ = -1;
     wxString configDirectory_;
     wxString firmwareDirectory_;
+    wxSerialPort_ serialPort_;
+    SerialSettings serialSettings_;
     ConfigurationPool pool_;
-    std::unique_ptr<wxHtmlEasyPrinting> printing_;
+    std::unique_ptr<ReportPrinting> printing_;
     ConfigPanel* panel_ = nullptr;
     std::array<ChannelControls, kChannelCount> channels_;
 

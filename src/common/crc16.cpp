@@ -20,16 +20,24 @@ constexpr std::uint16_t bitwiseUpdate(std::uint16_t crc, std::uint8_t byte)
     return crc;
 }
 
-// Eight bitwise steps over one byte equal one table step, which keeps large packages fast.
-constexpr std::array<std::uint16_t, 256> makeTable()
+// Eight bitwise steps over one byte equal one table step. Table k holds what a byte does to the
+// CRC when k more bytes follow it, so eight bytes can be folded in with eight independent look-ups
+// instead of a chain of eight: large firmware packages are checked at memory speed.
+using Tables = std::array<std::array<std::uint16_t, 256>, 8>;
+
+constexpr Tables makeTables()
 {
-    std::array<std::uint16_t, 256> table{};
+    Tables tables{};
     for (int i = 0; i < 256; ++i)
-        table[i] = bitwiseUpdate(0, static_cast<std::uint8_t>(i));
-    return table;
+        tables[0][i] = bitwiseUpdate(0, static_cast<std::uint8_t>(i));
+    for (int k = 1; k < 8; ++k)
+        for (int i = 0; i < 256; ++i)
+            tables[k][i] = static_cast<std::uint16_t>((tables[k - 1][i] >> 8) ^ tables[0][tables[k - 1][i] & 0xFF]);
+    return tables;
 }
 
-constexpr std::array<std::uint16_t, 256> kTable = makeTable();
+constexpr Tables kTables = makeTables();
+constexpr const std::array<std::uint16_t, 256>& kTable = kTables[0];
 
 } // namespace
 
@@ -41,7 +49,16 @@ std::uint16_t crc16Update(std::uint16_t crc, std::uint8_t byte)
 std::uint16_t crc16Update(std::uint16_t crc, const void* data, std::size_t length)
 {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    for (std::size_t i = 0; i < length; ++i)
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        const unsigned low = (crc ^ bytes[i]) & 0xFF;
+        const unsigned high = ((crc >> 8) ^ bytes[i + 1]) & 0xFF;
+        crc = static_cast<std::uint16_t>(kTables[7][low] ^ kTables[6][high] ^ kTables[5][bytes[i + 2]] ^
+                                         kTables[4][bytes[i + 3]] ^ kTables[3][bytes[i + 4]] ^
+                                         kTables[2][bytes[i + 5]] ^ kTables[1][bytes[i + 6]] ^
+                                         kTables[0][bytes[i + 7]]);
+    }
+    for (; i < length; ++i)
         crc = static_cast<std::uint16_t>((crc >> 8) ^ kTable[(crc ^ bytes[i]) & 0xFF]);
     return crc;
 }

@@ -31,10 +31,13 @@ RouterSlipDriver::~RouterSlipDriver()
     Stop();
 }
 
-void RouterSlipDriver::start()
+void RouterSlipDriver::start(int firstTickMs)
 {
     running_ = true;
-    Start(kTickMs, wxTIMER_CONTINUOUS);
+    if (firstTickMs > 0 && firstTickMs != kTickMs)
+        Start(firstTickMs, wxTIMER_ONE_SHOT);
+    else
+        Start(kTickMs, wxTIMER_CONTINUOUS);
 }
 
 void RouterSlipDriver::stop()
@@ -60,6 +63,8 @@ void RouterSlipDriver::Notify()
 {
     if (!running_)
         return;
+    if (IsOneShot())
+        Start(kTickMs, wxTIMER_CONTINUOUS); // the first tick only set the phase
     // Every tick takes a frame, so one that arrives while nothing is awaited is used up here.
     const bool framed = response_.readFromStream(*slipInput_);
     if (framed)

@@ -35,7 +35,9 @@ public:
     explicit RouterSlipDriver(wxIOBase& port);
     ~RouterSlipDriver() override;
 
-    void start();
+    // Starts the 50 ms ticks; the first comes after firstTickMs, which sets the phase of the ticks
+    // against the owner's own timer.
+    void start(int firstTickMs = kTickMs);
     void stop();
     bool isRunning() const { return running_; }
 

@@ -235,15 +235,22 @@ const ChannelKeys& channelKeys(int slot)
     return keys[slot];
 }
 
-wxString storedForm(const RouteRecord& route)
+} // namespace
+
+// A longer route would be saved but refused when the file is loaded again.
+int storedRouteLimit(const ConfigurationPool& pool)
+{
+    const auto* item = wxDynamicCast(pool.findItem(routeItemKey(0)), StringConfigItem);
+    return item ? item->getMaximumLength() : INT_MAX;
+}
+
+wxString storedRouteText(const RouteRecord& route)
 {
     wxString notes = route.notes;
     notes.Replace(";", kNotesSemicolonMarker);
     return wxString(route.enabled ? "1" : "0") + ";" + decimal(route.sourceChannel) + ";" +
            route.sourceStreams + ";" + route.destinationChannels + ";" + notes;
 }
-
-} // namespace
 
 bool isRouteListText(const wxString& text)
 {
@@ -492,7 +499,7 @@ bool RouteCompiler::writeRoutesToPool()
         ConfigurationItem* item = pool_.findItem(routeItemKey(i));
         if (!item)
             continue;
-        item->setValue(i < count ? storedForm(routes_[i]) : wxString());
+        item->setValue(i < count ? storedRouteText(routes_[i]) : wxString());
         item->setActive(i < count);
     }
     return static_cast<int>(routes_.size()) <= kMaxRoutes;
@@ -503,6 +510,7 @@ bool RouteCompiler::readRoutesFromGrid(const std::vector<RouteGridRow>& rows, bo
     errors_.Clear();
     if (store)
         routes_.clear();
+    const std::size_t storedLimit = static_cast<std::size_t>(storedRouteLimit(pool_));
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const RouteGridRow& row = rows[r];
         const wxString label = routeLabel(static_cast<int>(r));
@@ -519,6 +527,8 @@ bool RouteCompiler::readRoutesFromGrid(const std::vector<RouteGridRow>& rows, bo
         else
             errors_.Add(wxString::Format("Route %s: Destination channel specification badly formatted", label));
         route.notes = row.notes;
+        if (storedRouteText(route).length() > storedLimit)
+            errors_.Add(wxString::Format("Route %s: Too long to be stored, shorten its notes or lists", label));
         if (store)
             routes_.push_back(route);
     }

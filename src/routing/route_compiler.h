@@ -55,9 +55,9 @@ public:
     // the first 52 are stored then.
     bool writeRoutesToPool();
 
-    // Checks the syntax of every row of the grid, collecting one message per faulty cell, and
-    // with store replaces the routes with the rows read (faulty ones included). True when no
-    // syntax error was found.
+    // Checks the syntax of every row of the grid, collecting one message per faulty cell (and
+    // one for a row too long to be stored in its route item), and with store replaces the routes
+    // with the rows read (faulty ones included). True when no syntax error was found.
     bool readRoutesFromGrid(const std::vector<RouteGridRow>& rows, bool store);
 
     // Checks the routes against the channel settings and expands them into entries; at most one
@@ -105,6 +105,13 @@ private:
     std::array<std::uint8_t, kPairCount> destinationBits_;
     std::unique_ptr<int[]> firstEntry_;
 };
+
+// The text a route is stored as in its pool item: five fields joined by ";", the notes' own ";"
+// replaced by a marker.
+wxString storedRouteText(const RouteRecord& route);
+
+// The longest stored text the pool's route items take.
+int storedRouteLimit(const ConfigurationPool& pool);
 
 // The list syntax of the route grid's stream and channel cells: numbers or ranges ("3-7") of
 // decimal digits separated by single commas, no spaces; a trailing comma is accepted, the empty

@@ -50,4 +50,21 @@ TEST(Crc16, TableFormMatchesTheBitwiseDefinition)
     EXPECT_EQ(crc, referenceCrc(bytes));
 }
 
+// Blocks are folded in eight bytes at a time with a byte-wise tail: every length and start
+// offset around those steps, and a CRC carried over from one call into the next.
+TEST(Crc16, BlockFormMatchesForEveryLengthAndOffset)
+{
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < 64; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(i * 151 + 7));
+    for (std::size_t start = 0; start < 9; ++start) {
+        for (std::size_t length = 0; start + length <= bytes.size(); ++length) {
+            const std::vector<std::uint8_t> part(bytes.begin() + start, bytes.begin() + start + length);
+            ASSERT_EQ(crc16(bytes.data() + start, length), referenceCrc(part)) << start << " " << length;
+        }
+    }
+    const std::uint16_t split = crc16Update(crc16(bytes.data(), 13), bytes.data() + 13, bytes.size() - 13);
+    EXPECT_EQ(split, referenceCrc(bytes));
+}
+
 } // namespace

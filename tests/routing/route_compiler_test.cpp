@@ -510,6 +510,47 @@ TEST_F(RouteCompilerTest, BadlyFormattedListsAreStoredEmpty)
     EXPECT_EQ(compiler.getRoutes()[0].notes, "n");
 }
 
+// A route longer than its pool item takes would be saved but refused when the file is loaded, so
+// the grid refuses it first. Each ";" of the notes is stored as a ten-character marker.
+TEST_F(RouteCompilerTest, RowLongerThanItsStoredRouteCanBeIsASyntaxError)
+{
+    const wxString stored = "1;1;0-255;2;"; // 12 characters before the notes
+    const struct {
+        wxString notes;
+        bool fits;
+    } cases[] = {
+        {wxString('x', 243), true},
+        {wxString('x', 244), false},
+        {";" + wxString('x', 233), true},
+        {";" + wxString('x', 234), false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.notes.length());
+        EXPECT_EQ(compiler.readRoutesFromGrid({{"1", "1", "0-255", "2", row.notes}}, true), row.fits);
+        if (!row.fits) {
+            EXPECT_EQ(errorsOf(compiler),
+                      std::vector<wxString>{"Route A: Too long to be stored, shorten its notes or lists"});
+        }
+        ASSERT_EQ(compiler.getRoutes().size(), 1u);
+        EXPECT_EQ(storedRouteText(compiler.getRoutes()[0]).length(),
+                  stored.length() + row.notes.length() + (row.notes[0] == ';' ? 9 : 0));
+
+        // Stored anyway, exactly what fits is loaded again from the saved file.
+        compiler.writeRoutesToPool();
+        wxMemoryOutputStream file;
+        ASSERT_EQ(pool.writeValuesToStream(file), cpstatNO_ERROR);
+        ConfigurationPool loaded;
+        buildConfigurationPool(loaded);
+        wxMemoryInputStream input(file);
+        loaded.readValuesFromStream(input); // incomplete: the unused routes are not saved
+        EXPECT_EQ(loaded.getErrors().empty(), row.fits);
+        RouteCompiler reader(loaded);
+        reader.readRoutesFromPool();
+        const bool loadedBack = reader.getRoutes().size() == 1 && reader.getRoutes()[0].notes == row.notes;
+        EXPECT_EQ(loadedBack, row.fits);
+    }
+}
+
 TEST(RouteListText, AcceptsNumbersAndRangesSeparatedBySingleCommas)
 {
     for (const char* text : {"1", "0-255", "1,2", "1-3,7", "1,", "007", "4-4,5-1,"})

@@ -26,7 +26,7 @@ const wxCmdLineEntryDesc kOptions[] = {
      0},
     {wxCMD_LINE_OPTION, nullptr, "status", "status byte of the s answer (default 0)", wxCMD_LINE_VAL_NUMBER,
      0},
-    {wxCMD_LINE_OPTION, nullptr, "serial", "serial number (default SIM00001)", wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "serial", "serial number (default SIM001)", wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, nullptr, "channels", "channel count (default 6)", wxCMD_LINE_VAL_NUMBER, 0},
     {wxCMD_LINE_OPTION, nullptr, "platform", "platform version (default 1)", wxCMD_LINE_VAL_NUMBER, 0},
     {wxCMD_LINE_OPTION, "f", "fault",

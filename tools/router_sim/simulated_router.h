@@ -15,7 +15,7 @@
 struct RouterIdentity {
     std::string firmwareVersion = "VQN4 Router 2.0.0 (simulated)"; // the `v` answer
     int status = 0;                                                // byte 0 of the `s` answer
-    std::string serialNumber = "SIM00001";
+    std::string serialNumber = "SIM001"; // fits the configuration's 6-character serial item
     int channels = 6;
     int platformVersion = 1;
 };

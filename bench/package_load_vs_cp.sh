@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Loading a 32 MiB firmware package (check, unmask into the temporary archive, read the manifest)
+# against copying the same file with cp, run side by side on the same disk and page cache.
+# Usage: bench/package_load_vs_cp.sh [build directory] [runs]
+# Prints the median of each and their ratio; the goal is a ratio of at most 3.
+set -euo pipefail
+build="${1:-build}"
+runs="${2:-21}"
+pack="$build/tools/package_builder/vqn4-pack"
+load="$build/bench/package_load"
+for program in "$pack" "$load"; do
+  [ -x "$program" ] || { echo "no $program: build first" >&2; exit 1; }
+done
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+mkdir -p "$work/source/bin"
+head -c $((32 * 1024 * 1024)) /dev/urandom >"$work/source/bin/firmware.img"
+"$pack" -d "Benchmark package" "$work/source" "$work/bench.vpk" >/dev/null
+size=$(stat -c %s "$work/bench.vpk")
+cat "$work/bench.vpk" >/dev/null # both start from the page cache
+
+now() { date +%s%N; }
+cp_times=()
+load_times=()
+for ((i = 0; i < runs; i++)); do
+  start=$(now); cp "$work/bench.vpk" "$work/copy.vpk"; end=$(now)
+  cp_times+=($(((end - start) / 1000)))
+  rm -f "$work/copy.vpk"
+  start=$(now); "$load" "$work/bench.vpk"; end=$(now)
+  load_times+=($(((end - start) / 1000)))
+done
+
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+cp_median=$(median "${cp_times[@]}")
+load_median=$(median "${load_times[@]}")
+echo "package: $size bytes, $runs runs each"
+echo "cp:           median $((cp_median / 1000)).$(printf '%03d' $((cp_median % 1000))) ms"
+echo "package load: median $((load_median / 1000)).$(printf '%03d' $((load_median % 1000))) ms"
+awk -v l="$load_median" -v c="$cp_median" 'BEGIN { printf "ratio: %.2f (goal: at most 3)\n", l / c }'

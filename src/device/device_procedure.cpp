@@ -1,0 +1,90 @@
+#include "device/device_procedure.h"
+
+#include <cstdlib>
+
+#include <wx/time.h>
+
+#include "link/serial_port.h"
+
+DeviceProcedure::DeviceProcedure(wxSerialPort_& port, ProcedureView& view)
+    : port_(port), view_(view), driver_(port), timer_(this)
+{
+    Bind(wxEVT_TIMER, &DeviceProcedure::onTimer, this, timer_.GetId());
+}
+
+DeviceProcedure::~DeviceProcedure()
+{
+    timer_.Stop();
+    driver_.stop();
+}
+
+void DeviceProcedure::onTimer(wxTimerEvent&)
+{
+    onUpdateTimer();
+}
+
+void DeviceProcedure::onUpdateTimer()
+{
+    bool& busy = timerBusy();
+    if (busy)
+        return;
+    busy = true;
+    const int next = tick();
+    if (next != kStay)
+        setState(next);
+    busy = false;
+}
+
+ConfigMessage DeviceProcedure::newRequest(char command)
+{
+    ConfigMessage request;
+    request.clear();
+    request.setCommand(command);
+    request.setSequence(sequenceCounter_);
+    ++sequenceCounter_;
+    return request;
+}
+
+void DeviceProcedure::send(const ConfigMessage& request, int timeoutMs)
+{
+    driver_.sendRequest(request, true, timeoutMs);
+}
+
+void DeviceProcedure::reseedSequence()
+{
+    std::srand(static_cast<unsigned>(wxGetLocalTimeMillis().GetLo()));
+    sequenceCounter_ = std::rand() & 0x7FFF;
+}
+
+void DeviceProcedure::startTimer()
+{
+    timer_.Start(kTickMs, wxTIMER_CONTINUOUS);
+}
+
+void DeviceProcedure::stopTimer()
+{
+    timer_.Stop();
+}
+
+bool DeviceProcedure::openPort()
+{
+    if (port_.Open() < 0)
+        return false;
+    driver_.start(kDriverPhaseMs);
+    return true;
+}
+
+void DeviceProcedure::shutDownLink()
+{
+    stopTimer();
+    driver_.stop();
+    port_.Close();
+}
+
+wxString payloadText(const ConfigMessage& message, int start)
+{
+    wxString text;
+    message.getPayloadString(text, start, -1);
+    const size_t nul = text.find(wxUniChar(0));
+    return nul == wxString::npos ? text : text.Left(nul);
+}

@@ -1,0 +1,439 @@
+#include "device/firmware_procedure.h"
+
+#include <wx/log.h>
+
+#include "common/app_globals.h"
+#include "common/crc16.h"
+#include "device/device_info.h"
+#include "link/serial_port.h"
+
+const wxString FirmwareProcedure::kDeviceTempName = "\\fwupdate.tmp";
+
+namespace {
+
+bool firmwareTimerBusy = false;
+
+const char* const kTimeoutLog = "**FAILED** : Timeout while writing firmware\n";
+const char* const kIoErrorLog = "**FAILED** : An I/O error occurred while writing firmware.\n";
+
+// The longest path a request can carry whole: `C` and `D` put a flags byte before it, `M` a flags
+// byte, the temporary name and two terminators. A longer path would reach the router cut short,
+// naming another file.
+constexpr std::size_t kPathRoom = ConfigMessage::kMaxPayload - 1;
+
+std::size_t movePathRoom()
+{
+    return ConfigMessage::kMaxPayload - 3 - FirmwareProcedure::kDeviceTempName.length();
+}
+
+bool isSkippedDirective(const wxString& directive)
+{
+    return directive.StartsWith("ManifestFormat=") || directive.StartsWith("PlatformVerMin=") ||
+           directive.StartsWith("PlatformVerMax=");
+}
+
+} // namespace
+
+FirmwareProcedure::FirmwareProcedure(wxSerialPort_& port, FirmwareView& view, const wxString& packagePath)
+    : DeviceProcedure(port, view), firmwareView_(view), packagePath_(packagePath)
+{
+    firmwareTimerBusy = false;
+}
+
+bool& FirmwareProcedure::timerBusy()
+{
+    return firmwareTimerBusy;
+}
+
+void FirmwareProcedure::onWriteButton()
+{
+    setState(packageLoaded_ ? fsCONFIRM : fsLOAD);
+}
+
+void FirmwareProcedure::onExit()
+{
+    setState(fsEXIT);
+}
+
+bool FirmwareProcedure::canClose() const
+{
+    return state_ == fsREADY || state_ == fsCOMPLETE || state_ == fsFAILED || state_ == fsEXIT;
+}
+
+void FirmwareProcedure::showOutcome(const PackageOutcome& outcome)
+{
+    if (!outcome.logText.empty())
+        view_.appendLog(outcome.logText);
+    if (!outcome.boxCaption.empty())
+        view_.showMessage(outcome.boxMessage, outcome.boxCaption, wxOK | wxICON_ERROR);
+}
+
+void FirmwareProcedure::showInternalError(const wxString& code)
+{
+    showOutcome(packageInternalError(code));
+}
+
+void FirmwareProcedure::setState(int n)
+{
+    state_ = n;
+    switch (n) {
+    case fsLOAD:
+        setState(load());
+        break;
+    case fsREADY:
+        view_.enableRetry(true);
+        break;
+    case fsCONFIRM:
+        setState(confirm());
+        break;
+    case fsOPEN_PORT:
+        view_.appendLog("Opening Port " + port_.getDeviceName() + "\n");
+        startTimer();
+        view_.setGauge(progressBase_);
+        break;
+    case fsSEND_INFO:
+        send(newRequest('S'));
+        setState(fsWAIT_INFO);
+        break;
+    case fsNEXT_ELEMENT:
+        setState(nextElement());
+        break;
+    case fsSEND_MKDIR:
+        if (engineeringMode)
+            view_.appendLog(wxString::Format("=== Next Element: '%s' (directory)\n", elementPath_));
+        sendPathRequest('C');
+        setState(fsWAIT_MKDIR);
+        break;
+    case fsSEND_DELETE:
+        if (engineeringMode)
+            view_.appendLog(wxString::Format("=== Delete: '%s' \n", elementPath_));
+        sendPathRequest('D');
+        setState(fsWAIT_DELETE);
+        break;
+    case fsSEND_FILE: {
+        if (engineeringMode)
+            view_.appendLog(wxString::Format("=== Next Element: '%s' (file)\n", elementPath_));
+        ConfigMessage request = newRequest('P');
+        request.setFlags(ConfigMessage::kFirstPiece);
+        request.appendString(kDeviceTempName);
+        send(request);
+        setState(fsWAIT_DATA);
+        break;
+    }
+    case fsSEND_DATA:
+        sendDataPiece();
+        setState(fsWAIT_DATA);
+        break;
+    case fsSEND_VERIFY: {
+        ConfigMessage request = newRequest('I');
+        request.appendString(kDeviceTempName);
+        send(request);
+        setState(fsWAIT_VERIFY);
+        break;
+    }
+    case fsSEND_MOVE: {
+        if (engineeringMode)
+            view_.appendLog(wxString::Format("Moving '%s' => '%s'\n", kDeviceTempName, elementPath_));
+        ConfigMessage request = newRequest('M');
+        request.setNoFlags();
+        request.appendTerminatedString(kDeviceTempName);
+        request.appendTerminatedString(elementPath_);
+        send(request);
+        setState(fsWAIT_MOVE);
+        break;
+    }
+    case fsCOMPLETE:
+        endActions();
+        view_.showMessage("Firmware successfully written.\nRemove configuration cable and re-power to activate.",
+                          "Firmware Update Complete", wxOK | wxICON_QUESTION);
+        view_.endProcedure(0);
+        break;
+    case fsFAILED:
+        endActions();
+        view_.setGauge(0);
+        break;
+    case fsEXIT:
+        endActions();
+        view_.endProcedure(0);
+        break;
+    case fsWAIT_INFO:
+    case fsWAIT_MKDIR:
+    case fsWAIT_DELETE:
+    case fsWAIT_DATA:
+    case fsWAIT_VERIFY:
+    case fsWAIT_MOVE:
+        break;
+    default:
+        wxLogDebug("bad state (%d) in FirmwareUpdateDialog::setState()", n);
+        setState(fsFAILED);
+        break;
+    }
+}
+
+void FirmwareProcedure::endActions()
+{
+    if (packageLoaded_)
+        view_.enableRetry(true);
+    view_.enableExit(true);
+    shutDownLink();
+}
+
+int FirmwareProcedure::load()
+{
+    packageLoaded_ = false;
+    const PackageOutcome loaded = package_.loadPackage(packagePath_);
+    if (package_.headerAccepted()) {
+        firmwareView_.setDescription(package_.description());
+        firmwareView_.setPackageName(package_.packageName());
+    }
+    showOutcome(loaded);
+    if (!loaded.ok)
+        return fsEXIT;
+    const PackageOutcome manifest = package_.readManifest(engineeringMode);
+    showOutcome(manifest);
+    if (!manifest.ok)
+        return fsEXIT;
+    packageLoaded_ = true;
+    return fsREADY;
+}
+
+int FirmwareProcedure::confirm()
+{
+    const int answer = view_.showMessage("The firmware update is about to proceed.\n"
+                                         "Ensure that the device remains connected until the update is complete.\n"
+                                         "Disconnecting the device during the update may render it inoperable.\n\n"
+                                         "Do you still wish to proceed?",
+                                         "Firmware Update", wxYES_NO | wxICON_WARNING);
+    if (answer != wxYES)
+        return fsREADY;
+    view_.enableExit(false);
+    view_.enableRetry(false);
+    view_.clearLog();
+    bytesSent_ = 0;
+    progressBase_ = 0;
+    reseedSequence();
+    if (!package_.rewindManifest()) {
+        showInternalError("fu001");
+        return fsFAILED;
+    }
+    return fsOPEN_PORT;
+}
+
+// Takes manifest lines until one asks for work on the router: directives that only describe the
+// package and the manifest's own line are passed over here rather than through further states.
+int FirmwareProcedure::nextElement()
+{
+    wxString line;
+    while (package_.nextManifestLine(line)) {
+        if (line.StartsWith("##")) {
+            const wxString directive = line.Mid(2);
+            if (isSkippedDirective(directive))
+                continue;
+            if (!directive.StartsWith("Delete="))
+                return refuseElement();
+            elementPath_ = line.Mid(9);
+            return elementPath_.length() <= kPathRoom ? fsSEND_DELETE : refuseElement();
+        }
+        elementPath_ = line;
+        elementPath_.Replace("/", "\\");
+        // Location syntax ("file:...", "x#zip:...") has no place in a path of the archive: such
+        // a line tries to reach something outside the package and is neither opened nor sent.
+        if (elementPath_.find_first_of("#:") != wxString::npos)
+            return refuseElement();
+        elementMember_.reset();
+        elementMember_ = package_.openMember(elementPath_);
+        if (!elementMember_)
+            return elementPath_.length() <= kPathRoom ? fsSEND_MKDIR : refuseElement();
+        if (elementPath_ == kManifestMemberName)
+            continue;
+        return elementPath_.length() <= movePathRoom() ? fsSEND_FILE : refuseElement();
+    }
+    // A manifest that cannot be read to its end must not pass for a finished update.
+    if (package_.manifestFailed()) {
+        showInternalError("fu001");
+        return fsFAILED;
+    }
+    return fsCOMPLETE;
+}
+
+// A line the update cannot carry out: an unknown directive, a path with location syntax, or a
+// path too long for a request.
+int FirmwareProcedure::refuseElement()
+{
+    showInternalError("fu003");
+    return engineeringMode ? fsFAILED : fsEXIT;
+}
+
+void FirmwareProcedure::sendPathRequest(char command)
+{
+    ConfigMessage request = newRequest(command);
+    request.setNoFlags();
+    request.appendString(elementPath_);
+    send(request);
+}
+
+void FirmwareProcedure::sendDataPiece()
+{
+    unsigned char data[kPieceBytes];
+    const std::size_t got = elementMember_->read(data, sizeof data);
+    bytesSent_ += static_cast<long long>(got);
+    ConfigMessage request = newRequest('P');
+    // Bit 1 tells the router that more pieces of this file follow.
+    request.setFlags(elementMember_->hasMore() ? ConfigMessage::kMorePieces : 0x00);
+    request.appendBytes(data, got);
+    send(request);
+}
+
+void FirmwareProcedure::showTransferProgress()
+{
+    const double share = 75.0 * static_cast<double>(bytesSent_) / static_cast<double>(package_.totalBytes());
+    view_.setGauge(static_cast<int>(share) + progressBase_);
+}
+
+// The CRC-16 of the element as the archive holds it, read again from the archive.
+bool FirmwareProcedure::localCrc(unsigned& crc) const
+{
+    std::unique_ptr<ArchiveMember> member = package_.openMember(elementPath_);
+    if (!member)
+        return false;
+    std::uint16_t value = kCrc16Initial;
+    unsigned char block[64 * 1024];
+    while (member->hasMore())
+        value = crc16Update(value, block, member->read(block, sizeof block));
+    crc = value;
+    return !member->failed();
+}
+
+int FirmwareProcedure::transferFailure(int deviceError, const wxString& logLine)
+{
+    view_.appendLog(logLine);
+    view_.showDeviceError(deviceError);
+    return fsFAILED;
+}
+
+int FirmwareProcedure::tick()
+{
+    switch (state_) {
+    case fsOPEN_PORT:
+        if (!openPort()) {
+            view_.showMessage("Can't open the serial port\nThe port may be in use by another application.",
+                              "Cannot Open Serial Port", wxOK | wxICON_ERROR);
+            view_.appendLog("**FAILED** : Could not open serial port\n");
+            return fsFAILED;
+        }
+        view_.appendLog("Port opened\n");
+        return fsSEND_INFO;
+    case fsWAIT_INFO:
+        return answered() ? onInfo() : kStay;
+    case fsWAIT_MKDIR:
+        return answered() ? onMkdir() : kStay;
+    case fsWAIT_DELETE:
+        return answered() ? onDelete() : kStay;
+    case fsWAIT_DATA:
+        return answered() ? onData() : kStay;
+    case fsWAIT_VERIFY:
+        return answered() ? onVerify() : kStay;
+    case fsWAIT_MOVE:
+        return answered() ? onMove() : kStay;
+    default:
+        if (state_ < fsOPEN_PORT || state_ > fsEXIT) {
+            stopTimer();
+            wxLogDebug("bad state (%d) in FirmwareUpdateDialog::onUpdateTimer()", state_);
+        }
+        return kStay;
+    }
+}
+
+int FirmwareProcedure::onInfo()
+{
+    const ConfigMessage answer = response();
+    // Here the box comes before the log line.
+    const auto fail = [this](int deviceError, const wxString& logLine) {
+        view_.showDeviceError(deviceError);
+        view_.appendLog(logLine);
+        return fsFAILED;
+    };
+    if (failed() || answer.getPayloadLength() < 2)
+        return fail(3, "**FAILED** : Could not detect device.!\n");
+    if (answer.getPayloadByte(0) != 0)
+        return fail(1, "**FAILED** : The device information returned is invalid.");
+    const DeviceInfo info = parseDeviceInfo(answer);
+    if (!info.isWellFormedForFirmware())
+        return fail(2, " **FAILED** : The device information returned is invalid (bad format).");
+
+    const long platform = info.platform;
+    const bool tooOld = platform < package_.platformVerMin();
+    const bool tooNew = package_.platformVerMax() >= 0 && platform > package_.platformVerMax();
+    if (tooOld || tooNew) {
+        view_.showMessage(wxString("This device can't be updated with the selected firmware package\n") +
+                              (tooOld ? "as the package is designed for a more recent hardware release.\n"
+                                      : "as the package is designed for an older hardware release.\n") +
+                              "Please obtain a firmware package of the correct type.",
+                          kPackageErrorCaption, wxOK | wxICON_ERROR);
+        view_.appendLog("**ERROR**: Package not compatible with device.");
+        return fsFAILED;
+    }
+    view_.appendLog("Serial Number : " + info.serial + "\n");
+    progressBase_ += 2;
+    view_.setGauge(progressBase_);
+    return fsNEXT_ELEMENT;
+}
+
+int FirmwareProcedure::onMkdir()
+{
+    const ConfigMessage answer = response();
+    if (failed() || answer.getPayloadLength() < 1)
+        return transferFailure(4, kTimeoutLog);
+    if (answer.getFlags() & 0x01)
+        return transferFailure(16, kIoErrorLog);
+    progressBase_ += 23 / package_.fileCount();
+    return fsNEXT_ELEMENT;
+}
+
+int FirmwareProcedure::onDelete()
+{
+    if (failed() || response().getPayloadLength() < 1)
+        return transferFailure(4, kTimeoutLog);
+    return fsNEXT_ELEMENT;
+}
+
+int FirmwareProcedure::onData()
+{
+    const ConfigMessage answer = response();
+    if (failed() || answer.getPayloadLength() < 1)
+        return transferFailure(4, kTimeoutLog);
+    if (answer.getFlags() & 0x01)
+        return transferFailure(14, kIoErrorLog);
+    showTransferProgress();
+    return elementMember_->hasMore() ? fsSEND_DATA : fsSEND_VERIFY;
+}
+
+int FirmwareProcedure::onVerify()
+{
+    const ConfigMessage answer = response();
+    if (failed() || answer.getPayloadLength() < 1)
+        return transferFailure(4, kTimeoutLog);
+    unsigned local = 0;
+    // An element the archive cannot give back whole is never committed.
+    const bool readBack = localCrc(local);
+    const unsigned remote = answer.getCrc();
+    if (engineeringMode)
+        view_.appendLog(wxString::Format("xfer complete localCRC=%04x remoteCRC=%04x\n", local, remote));
+    if (!readBack || local != remote) {
+        view_.showDeviceError(17);
+        return fsFAILED;
+    }
+    return fsSEND_MOVE;
+}
+
+int FirmwareProcedure::onMove()
+{
+    const ConfigMessage answer = response();
+    if (failed() || answer.getPayloadLength() < 1)
+        return transferFailure(4, kTimeoutLog);
+    if (answer.getFlags() & 0x01)
+        return transferFailure(15, kIoErrorLog);
+    progressBase_ += 23 / package_.fileCount();
+    showTransferProgress();
+    return fsNEXT_ELEMENT;
+}

@@ -1,0 +1,170 @@
+#include "device/firmware_update_dialog.h"
+
+#include <algorithm>
+
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "device/error_report.h"
+
+const char* const FirmwareUpdateDialog::kSelectTitle = "Select Firmware Package";
+const char* const FirmwareUpdateDialog::kPackageFilter = "Vesk Firmware Packages(*.vpk)|*.vpk|All Files|*.*";
+
+FirmwareUpdateDialog::FirmwareUpdateDialog(wxWindow* parent, wxSerialPort_& port, const wxString& packagePath,
+                                           long style)
+    : wxDialog(parent, wxID_ANY, "Firmware Update", wxDefaultPosition, wxDefaultSize, style),
+      procedure_(port, *this, packagePath)
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+
+    auto* heading = new wxStaticText(this, wxID_ANY, "Firmware Update", wxDefaultPosition, wxDefaultSize,
+                                     wxALIGN_CENTRE_HORIZONTAL);
+    heading->SetFont(wxFont(14, wxFONTFAMILY_ROMAN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+    sizer->Add(heading, 0, wxALIGN_CENTRE | wxALL, 5);
+
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    grid->AddGrowableCol(1);
+    grid->Add(new wxStaticText(this, wxID_ANY, "Package File:"), 0, wxALIGN_RIGHT | wxALL, 5);
+    packageName_ = new wxStaticText(this, ID_FIRMWARE_PACKAGE, "text");
+    grid->Add(packageName_, 0, wxEXPAND | wxALL, 5);
+    grid->Add(new wxStaticText(this, wxID_ANY, "Description:"), 0, wxALIGN_RIGHT | wxALL, 5);
+    description_ = new wxTextCtrl(this, ID_FIRMWARE_DESCRIPTION, "", wxDefaultPosition, wxSize(80, 60),
+                                  wxTE_MULTILINE | wxTE_READONLY);
+    grid->Add(description_, 0, wxEXPAND | wxALL, 5);
+    sizer->Add(grid, 0, wxEXPAND);
+
+    gauge_ = new wxGauge(this, ID_FIRMWARE_GAUGE, 100, wxDefaultPosition, wxSize(100, -1));
+    sizer->Add(gauge_, 0, wxEXPAND | wxALL, 5);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    exit_ = new wxButton(this, ID_FIRMWARE_EXIT, "E&xit");
+    write_ = new wxButton(this, ID_FIRMWARE_WRITE, "&Write");
+    auto* details = new wxButton(this, ID_FIRMWARE_DETAILS, "Show &Details");
+    for (wxButton* button : {exit_, write_, details})
+        buttons->Add(button, 0, wxALL, 5);
+    sizer->Add(buttons, 0, wxALIGN_CENTRE);
+
+    log_ = new wxTextCtrl(this, ID_FIRMWARE_LOG, "", wxDefaultPosition, wxSize(400, 100), wxTE_MULTILINE);
+    sizer->Add(log_, 1, wxEXPAND | wxALL, 5);
+
+    SetSizer(sizer);
+    sizer->Fit(this);
+    // The log starts folded away below the visible area.
+    detailsDelta_ = log_->GetSize().GetHeight() + 10;
+    const wxSize size = GetSize();
+    SetSize(size.GetWidth(), size.GetHeight() - detailsDelta_);
+    CentreOnScreen();
+
+    gauge_->SetRange(100);
+    write_->Disable();
+    Bind(wxEVT_BUTTON, &FirmwareUpdateDialog::onExit, this, ID_FIRMWARE_EXIT);
+    Bind(wxEVT_BUTTON, &FirmwareUpdateDialog::onWriteButton, this, ID_FIRMWARE_WRITE);
+    Bind(wxEVT_BUTTON, &FirmwareUpdateDialog::onShowDetails, this, ID_FIRMWARE_DETAILS);
+    Bind(wxEVT_CLOSE_WINDOW, &FirmwareUpdateDialog::onClose, this);
+    // Escape acts as Exit, and only while Exit is enabled.
+    SetEscapeId(ID_FIRMWARE_EXIT);
+}
+
+int FirmwareUpdateDialog::ShowModal()
+{
+    setState(FirmwareProcedure::fsLOAD);
+    if (procedure_.getState() == FirmwareProcedure::fsEXIT)
+        return 0;
+    return wxDialog::ShowModal();
+}
+
+void FirmwareUpdateDialog::onWriteButton(wxCommandEvent&)
+{
+    if (write_->IsEnabled())
+        procedure_.onWriteButton();
+}
+
+void FirmwareUpdateDialog::onExit(wxCommandEvent&)
+{
+    if (exit_->IsEnabled())
+        procedure_.onExit();
+}
+
+void FirmwareUpdateDialog::onClose(wxCloseEvent& event)
+{
+    // While an update runs the router must not be left half written.
+    if (!procedure_.canClose() && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    // Closing is leaving by Exit: the port closed, the modal loop ended.
+    procedure_.onExit();
+}
+
+void FirmwareUpdateDialog::showDetails(bool show)
+{
+    if (show != detailsShown_) {
+        wxCommandEvent event;
+        onShowDetails(event);
+    }
+}
+
+void FirmwareUpdateDialog::onShowDetails(wxCommandEvent&)
+{
+    const wxSize size = GetSize();
+    SetSize(size.GetWidth(), size.GetHeight() + (detailsShown_ ? -detailsDelta_ : detailsDelta_));
+    detailsShown_ = !detailsShown_;
+}
+
+void FirmwareUpdateDialog::appendLog(const wxString& text)
+{
+    log_->AppendText(text);
+}
+
+void FirmwareUpdateDialog::clearLog()
+{
+    log_->Clear();
+}
+
+void FirmwareUpdateDialog::setGauge(int value)
+{
+    // Folders created add to the progress beyond the files' share: the gauge stops at its top.
+    gauge_->SetValue(std::clamp(value, 0, gauge_->GetRange()));
+}
+
+void FirmwareUpdateDialog::enableExit(bool enable)
+{
+    exit_->Enable(enable);
+}
+
+void FirmwareUpdateDialog::enableRetry(bool enable)
+{
+    write_->Enable(enable);
+}
+
+void FirmwareUpdateDialog::showDeviceError(int number)
+{
+    reportDeviceError(this, number, wxOK, wxString());
+}
+
+int FirmwareUpdateDialog::showMessage(const wxString& message, const wxString& caption, long style)
+{
+    return wxMessageBox(message, caption, style, this);
+}
+
+void FirmwareUpdateDialog::endProcedure(int result)
+{
+    if (IsModal())
+        EndModal(result);
+    else
+        SetReturnCode(result);
+}
+
+void FirmwareUpdateDialog::setDescription(const wxString& text)
+{
+    description_->SetValue(text);
+}
+
+void FirmwareUpdateDialog::setPackageName(const wxString& name)
+{
+    packageName_->SetLabel(name);
+}

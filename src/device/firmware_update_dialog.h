@@ -1,0 +1,75 @@
+#pragma once
+
+#include <wx/dialog.h>
+
+#include "device/firmware_procedure.h"
+
+class wxButton;
+class wxGauge;
+class wxStaticText;
+class wxTextCtrl;
+
+// Control identifiers of the firmware update dialog.
+enum FirmwareDialogId {
+    ID_FIRMWARE_EXIT = 10014,
+    ID_FIRMWARE_PACKAGE = 10024,
+    ID_FIRMWARE_DESCRIPTION = 10025,
+    ID_FIRMWARE_GAUGE = 10026,
+    ID_FIRMWARE_WRITE = 10027,
+    ID_FIRMWARE_DETAILS = 10028,
+    ID_FIRMWARE_LOG = 10029,
+};
+
+// The modal window of the Firmware Update command: the package's name and description, a gauge,
+// "E&xit", "&Write" and "Show &Details", and a log that unfolds below. The update itself is a
+// FirmwareProcedure shown through this window.
+class FirmwareUpdateDialog : public wxDialog, public FirmwareView {
+public:
+    // The file dialog of the command that chooses the package.
+    static const char* const kSelectTitle;
+    static const char* const kPackageFilter;
+
+    // The port is the main window's, set up with the chosen port; it must outlive the dialog.
+    FirmwareUpdateDialog(wxWindow* parent, wxSerialPort_& port, const wxString& packagePath,
+                         long style = wxDEFAULT_DIALOG_STYLE);
+
+    // Loads the package first: when it cannot be used (its boxes have been shown) returns 0
+    // without showing the window.
+    int ShowModal() override;
+
+    void setState(int n) { procedure_.setState(n); }
+    void onUpdateTimer() { procedure_.onUpdateTimer(); }
+    void onWriteButton(wxCommandEvent& event);
+    void onExit(wxCommandEvent& event);
+    void onShowDetails(wxCommandEvent& event);
+    void showDetails(bool show);
+    bool isDetailsShown() const { return detailsShown_; }
+    int getDetailsDelta() const { return detailsDelta_; }
+
+    const FirmwareProcedure& procedure() const { return procedure_; }
+
+    // FirmwareView
+    void appendLog(const wxString& text) override;
+    void clearLog() override;
+    void setGauge(int value) override;
+    void enableExit(bool enable) override;
+    void enableRetry(bool enable) override;
+    void showDeviceError(int number) override;
+    int showMessage(const wxString& message, const wxString& caption, long style) override;
+    void endProcedure(int result) override;
+    void setDescription(const wxString& text) override;
+    void setPackageName(const wxString& name) override;
+
+private:
+    void onClose(wxCloseEvent& event);
+
+    wxStaticText* packageName_ = nullptr;
+    wxTextCtrl* description_ = nullptr;
+    wxGauge* gauge_ = nullptr;
+    wxButton* exit_ = nullptr;
+    wxButton* write_ = nullptr;
+    wxTextCtrl* log_ = nullptr;
+    bool detailsShown_ = false;
+    int detailsDelta_ = 0;
+    FirmwareProcedure procedure_;
+};

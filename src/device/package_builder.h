@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "device/firmware_package.h"
+
+// What a firmware package is made of.
+struct PackageBuildOptions {
+    // The files to pack: every regular file below this folder, stored under its path relative to
+    // it with "/" between the parts. A "manifest.dat" directly in it is never packed as a file.
+    std::filesystem::path sourceDirectory;
+    // The manifest, packed byte for byte as "manifest.dat"; empty: one is generated from the
+    // folder's listing and the platform range below.
+    std::filesystem::path manifestPath;
+    // At most 160 bytes, shown to the engineer before the update.
+    std::string description;
+    // The platform (hardware) versions the package suits; a maximum of -1 means no upper limit.
+    // Used only for a generated manifest (a given one carries its own).
+    int platformVerMin = 0;
+    int platformVerMax = -1;
+    int deviceType = kStreamRouterDeviceType;
+    std::filesystem::path outputPath;
+};
+
+struct PackageBuildResult {
+    bool ok = false;
+    std::string error;       // why no package was written
+    std::string manifest;    // the manifest packed
+    int memberCount = 0;     // files packed besides the manifest
+    long long memberBytes = 0;
+};
+
+// The manifest for a folder's listing: the format and platform lines, then each sub-folder
+// (before what it holds) and each file, in name order, as paths relative to the folder with "/"
+// between the parts; lines end in CR LF. relativePaths are those paths, folders ending in "/".
+std::string generateManifest(const std::vector<std::string>& relativePaths, int platformVerMin, int platformVerMax);
+
+// Writes the package file: header, masked archive, trailer. On failure nothing is left at the
+// output path.
+PackageBuildResult buildPackage(const PackageBuildOptions& options);

@@ -1,0 +1,43 @@
+#include "device/read_dialog.h"
+
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+
+ReadDialog::ReadDialog(wxWindow* parent, wxSerialPort_& port, ConfigurationPool& pool, long style)
+    : ProgressDialog(parent, "Reading Router", "Reading Router Configuration...", style),
+      procedure_(port, pool, *this)
+{
+    CentreOnParent();
+    Bind(wxEVT_BUTTON, &ReadDialog::onExit, this, ID_PROGRESS_EXIT);
+    Bind(wxEVT_BUTTON, &ReadDialog::onRetry, this, ID_PROGRESS_RETRY);
+    Bind(wxEVT_CLOSE_WINDOW, &ReadDialog::onClose, this);
+    // Escape leaves the way Exit does.
+    SetEscapeId(ID_PROGRESS_EXIT);
+}
+
+int ReadDialog::ShowModal()
+{
+    setState(ReadProcedure::rsOPEN_PORT);
+    return wxDialog::ShowModal();
+}
+
+void ReadDialog::onExit(wxCommandEvent&)
+{
+    setState(ReadProcedure::rsEXIT);
+}
+
+void ReadDialog::onRetry(wxCommandEvent&)
+{
+    setState(ReadProcedure::rsOPEN_PORT);
+}
+
+void ReadDialog::onClose(wxCloseEvent&)
+{
+    // Closing through the frame ends the run as Exit does: timers stopped, port closed.
+    setState(ReadProcedure::rsEXIT);
+}
+
+void ReadDialog::showInternalError(const wxString& code)
+{
+    showMessage(ReadProcedure::internalErrorText(code), "Internal Error # " + code, wxOK | wxICON_ERROR);
+}

@@ -1,0 +1,264 @@
+#include "device/read_procedure.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include <wx/datetime.h>
+#include <wx/log.h>
+
+#include "common/app_globals.h"
+#include "common/crc16.h"
+#include "device/device_info.h"
+#include "link/serial_port.h"
+
+namespace {
+bool readTimerBusy = false;
+}
+
+ReadProcedure::ReadProcedure(wxSerialPort_& port, ConfigurationPool& pool, ProcedureView& view)
+    : DeviceProcedure(port, view), pool_(pool)
+{
+    readTimerBusy = false;
+}
+
+bool& ReadProcedure::timerBusy()
+{
+    return readTimerBusy;
+}
+
+wxString ReadProcedure::internalErrorText(const wxString& code)
+{
+    return "An an internal error occured while reading the\n"
+           "configuration from the device.\n"
+           "This may indicate a lack of available memory\n"
+           "(Internal error # " + code + ")";
+}
+
+void ReadProcedure::showInternalError(const wxString& code)
+{
+    view_.showMessage(internalErrorText(code), "Internal Error # " + code, wxOK | wxICON_ERROR);
+}
+
+void ReadProcedure::showProgress()
+{
+    view_.setGauge(std::clamp(progress_, 0, 100));
+}
+
+int ReadProcedure::fail(int deviceError, const wxString& logLine, int next)
+{
+    view_.showDeviceError(deviceError);
+    view_.appendLog(logLine);
+    return next;
+}
+
+void ReadProcedure::setState(int n)
+{
+    state_ = n;
+    switch (n) {
+    case rsOPEN_PORT:
+        configNotRead_ = true;
+        itemsInError_ = false;
+        firmwareVersion_.clear();
+        serialNumber_.clear();
+        channelCount_ = 0;
+        reseedSequence();
+        view_.enableRetry(false);
+        view_.clearLog();
+        view_.appendLog("Opening Port " + port_.getDeviceName() + "\n");
+        startTimer();
+        progress_ = 0;
+        showProgress();
+        break;
+    case rsFAILED:
+    case rsCOMPLETE:
+    case 4:
+    case rsEXIT:
+        view_.enableRetry(n != rsCOMPLETE);
+        shutDownLink();
+        if (n == rsFAILED) {
+            view_.setGauge(0);
+        } else {
+            view_.endProcedure(n == rsCOMPLETE ? 1 : 0);
+        }
+        break;
+    case rsSEND_VERSION:
+        send(newRequest('V'));
+        setState(rsWAIT_VERSION);
+        break;
+    case rsSEND_INFO:
+        send(newRequest('S'));
+        setState(rsWAIT_INFO);
+        break;
+    case rsSEND_ATTRIBUTES: {
+        ConfigMessage request = newRequest('I');
+        request.appendString(kMetaConfigDeviceName);
+        send(request, kAttributesTimeoutMs);
+        setState(rsWAIT_ATTRIBUTES);
+        break;
+    }
+    case rsSEND_FIRST_PIECE: {
+        bytesReceived_ = 0;
+        ConfigMessage request = newRequest('G');
+        request.appendFlags(0x01);
+        request.appendString(kMetaConfigDeviceName);
+        send(request);
+        configData_ = std::make_unique<wxMemoryOutputStream>();
+        setState(rsWAIT_PIECE);
+        break;
+    }
+    case rsSEND_NEXT_PIECE: {
+        ConfigMessage request = newRequest('G');
+        request.appendFlags(0x02);
+        send(request);
+        setState(rsWAIT_PIECE);
+        break;
+    }
+    case rsCHECK_DATA:
+        setState(checkData());
+        break;
+    case rsWAIT_VERSION:
+    case rsWAIT_INFO:
+    case rsWAIT_ATTRIBUTES:
+    case rsWAIT_PIECE:
+        break;
+    default:
+        wxLogDebug("bad state (%d) in ReadDialog::setState()", n);
+        setState(rsFAILED);
+        break;
+    }
+}
+
+int ReadProcedure::tick()
+{
+    switch (state_) {
+    case rsOPEN_PORT:
+        if (!openPort()) {
+            view_.showMessage("Can't open the serial port\nThe port may be in use by another application.",
+                              "Can't Serial Port", wxOK | wxICON_ERROR);
+            view_.appendLog("**FAILED** : Could not open serial port\n");
+            return rsFAILED;
+        }
+        view_.appendLog("Port opened\n");
+        return rsSEND_VERSION;
+    case rsWAIT_VERSION:
+        return answered() ? onVersion() : kStay;
+    case rsWAIT_INFO:
+        return answered() ? onInfo() : kStay;
+    case rsWAIT_ATTRIBUTES:
+        return answered() ? onAttributes() : kStay;
+    case rsWAIT_PIECE:
+        return answered() ? onPiece() : kStay;
+    default:
+        if (state_ == 0 || state_ == 4 || state_ > rsCHECK_DATA) {
+            stopTimer();
+            wxLogDebug("bad state (%d) in ReadDialog::onUpdateTimer()", state_);
+        }
+        return kStay;
+    }
+}
+
+int ReadProcedure::onVersion()
+{
+    if (failed())
+        return fail(3, "**FAILED** : Could not read device version!\n");
+    firmwareVersion_ = payloadText(response(), 0);
+    view_.appendLog("Firmware Version : " + firmwareVersion_ + "\n");
+    progress_ += 5;
+    showProgress();
+    return rsSEND_INFO;
+}
+
+int ReadProcedure::onInfo()
+{
+    const ConfigMessage answer = response();
+    if (failed() || answer.getPayloadLength() < 2)
+        return fail(4, "**FAILED** : Could not read device information!\n");
+    if (answer.getPayloadByte(0) != 0)
+        return fail(1, " **FAILED** : The device information returned is invalid.");
+    const DeviceInfo info = parseDeviceInfo(answer);
+    channelCount_ = info.channelsConverted ? info.channels : -1;
+    if (!info.isWellFormedForConfiguration())
+        return fail(2, " **FAILED** : The device information returned is invalid (bad format).");
+    serialNumber_ = info.serial;
+    view_.appendLog("Serial Number : " + serialNumber_ + "\n");
+    progress_ += 5;
+    showProgress();
+    return rsSEND_ATTRIBUTES;
+}
+
+int ReadProcedure::onAttributes()
+{
+    if (failed())
+        return fail(4, "**FAILED** : Timeout while fetching configuration attributes\n");
+    const ConfigMessage answer = response();
+    routerCrc_ = answer.getCrc();
+    configLength_ = answer.getFileLength();
+    wxDateTime written;
+    answer.getTimestamp(written);
+    const int flags = answer.getFlags();
+    if (flags & 0x01)
+        return fail(5, "**FAILED** : Config file missing\n", rsEXIT);
+    if (flags & 0x02)
+        return fail(7, "**FAILED** : Config file is not really a valid file\n");
+    view_.appendLog("Configuration ");
+    view_.appendLog(wxString::Format("(%ld bytes)", configLength_));
+    view_.appendLog(" written on ");
+    view_.appendLog(written.IsValid() ? written.Format("%X %x") : wxString());
+    view_.appendLog("\n");
+    progress_ += 5;
+    showProgress();
+    return rsSEND_FIRST_PIECE;
+}
+
+int ReadProcedure::onPiece()
+{
+    if (failed())
+        return fail(4, "**FAILED** : Timeout while fetching configuration\n");
+    const ConfigMessage answer = response();
+    const int flags = answer.getFlags();
+    if (flags & 0x02)
+        return fail(6, "**FAILED** : An error occured while fetching configuration\n");
+    const bool morePieces = (flags & 0x01) != 0;
+    bytesReceived_ += std::max(0, answer.getPayloadLength() - 1);
+    // A router that reports an empty file gives no fraction to show; the gauge then jumps to
+    // 100 with the last piece.
+    if (configLength_ > 0)
+        progress_ = 15 + static_cast<int>(static_cast<double>(bytesReceived_) / configLength_ * 85.0);
+    else if (!morePieces)
+        progress_ = 100;
+    showProgress();
+    answer.writePayloadToStream(*configData_, 1, -1);
+    if (configData_->GetLastError() != wxSTREAM_NO_ERROR) {
+        showInternalError("rd001");
+        return rsFAILED;
+    }
+    wxLogDebug("Get Cfg File: got %ld / %ld bytes so far", bytesReceived_, configLength_);
+    return morePieces ? rsSEND_NEXT_PIECE : rsCHECK_DATA;
+}
+
+int ReadProcedure::checkData()
+{
+    const size_t length = configData_ ? configData_->GetLength() : 0;
+    wxLogDebug("Config length = %ld", static_cast<long>(length));
+    std::vector<char> buffer;
+    try {
+        buffer.resize(length);
+    } catch (const std::bad_alloc&) {
+        showInternalError("rd002");
+        return rsFAILED;
+    }
+    if (length > 0)
+        configData_->CopyTo(buffer.data(), length);
+
+    const unsigned crc = crc16(buffer.data(), buffer.size());
+    wxLogDebug("Config Crc: router=%04x gui=%04x", routerCrc_, crc);
+    if (crc != routerCrc_)
+        return fail(8, "**FAILED** : Configuration data failed CRC check.\n");
+
+    configNotRead_ = false;
+    wxMemoryInputStream input(buffer.data(), buffer.size());
+    const ConfigPoolStatus status = pool_.readValuesFromStream(input);
+    itemsInError_ = status != cpstatNO_ERROR && status != cpstatINCOMPLETE_READ;
+    return rsCOMPLETE;
+}

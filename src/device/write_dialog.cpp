@@ -1,0 +1,53 @@
+#include "device/write_dialog.h"
+
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+
+WriteDialog::WriteDialog(wxWindow* parent, wxSerialPort_& port, ConfigurationPool& pool, const char* metaConfig,
+                         long metaLength, const char* routerConfig, long routerLength, const char* driverScript,
+                         long scriptLength, long style)
+    : ProgressDialog(parent, "Writing Router", "Writing Router Configuration...", style),
+      procedure_(port, pool, *this, metaConfig, metaLength, routerConfig, routerLength, driverScript, scriptLength)
+{
+    CentreOnScreen();
+    Bind(wxEVT_BUTTON, &WriteDialog::onExit, this, ID_PROGRESS_EXIT);
+    Bind(wxEVT_BUTTON, &WriteDialog::onRetry, this, ID_PROGRESS_RETRY);
+    Bind(wxEVT_CLOSE_WINDOW, &WriteDialog::onClose, this);
+    SetEscapeId(ID_PROGRESS_EXIT);
+    if (!procedure_.isReady())
+        showInternalError("wd001");
+}
+
+int WriteDialog::ShowModal()
+{
+    if (!procedure_.isReady())
+        return 0;
+    setState(WriteProcedure::wsOPEN_PORT);
+    return wxDialog::ShowModal();
+}
+
+void WriteDialog::onExit(wxCommandEvent&)
+{
+    // Escape arrives here too; while files are sent, verified or moved there is no way out.
+    if (exit_->IsEnabled())
+        setState(WriteProcedure::wsEXIT);
+}
+
+void WriteDialog::onRetry(wxCommandEvent&)
+{
+    setState(WriteProcedure::wsOPEN_PORT);
+}
+
+void WriteDialog::onClose(wxCloseEvent& event)
+{
+    if (procedure_.isTransferring() && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    setState(WriteProcedure::wsEXIT);
+}
+
+void WriteDialog::showInternalError(const wxString& code)
+{
+    showMessage(WriteProcedure::internalErrorText(code), "Internal Error # " + code, wxOK | wxICON_ERROR);
+}

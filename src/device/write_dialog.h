@@ -1,0 +1,26 @@
+#pragma once
+
+#include "device/progress_dialog.h"
+#include "device/write_procedure.h"
+
+// The modal progress window of the Write command.
+class WriteDialog : public ProgressDialog {
+public:
+    WriteDialog(wxWindow* parent, wxSerialPort_& port, ConfigurationPool& pool, const char* metaConfig,
+                long metaLength, const char* routerConfig, long routerLength, const char* driverScript,
+                long scriptLength, long style = wxDEFAULT_DIALOG_STYLE);
+
+    int ShowModal() override;
+    void setState(int n) { procedure_.setState(n); }
+    void onUpdateTimer() { procedure_.onUpdateTimer(); }
+    void onExit(wxCommandEvent& event);
+    void onRetry(wxCommandEvent& event);
+    void showInternalError(const wxString& code);
+
+    const WriteProcedure& procedure() const { return procedure_; }
+
+private:
+    void onClose(wxCloseEvent& event);
+
+    WriteProcedure procedure_;
+};

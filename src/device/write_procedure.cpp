@@ -1,0 +1,330 @@
+#include "device/write_procedure.h"
+
+#include <wx/log.h>
+
+#include "common/app_globals.h"
+#include "common/crc16.h"
+#include "config/config_schema.h"
+#include "device/device_info.h"
+#include "link/serial_port.h"
+
+namespace {
+
+bool writeTimerBusy = false;
+
+long bytesLeft(const TransferFile& file)
+{
+    return file.input ? file.length - static_cast<long>(file.input->TellI()) : 0;
+}
+
+int share(double numerator, double denominator, int points)
+{
+    return denominator > 0 ? static_cast<int>(points * numerator / denominator) : points;
+}
+
+} // namespace
+
+WriteProcedure::WriteProcedure(wxSerialPort_& port, ConfigurationPool& pool, ProcedureView& view,
+                               const char* metaConfig, long metaLength, const char* routerConfig, long routerLength,
+                               const char* driverScript, long scriptLength)
+    : DeviceProcedure(port, view), pool_(pool)
+{
+    writeTimerBusy = false;
+    const struct {
+        const wxString& deviceName;
+        const char* tempName;
+        const char* data;
+        long length;
+    } table[kFileCount] = {
+        {kMetaConfigDeviceName, "\\tmpWrite.1", metaConfig, metaLength},
+        {kRouterConfigDeviceName, "\\tmpWrite.2", routerConfig, routerLength},
+        {kDriverScriptDeviceName, "\\tmpWrite.3", driverScript, scriptLength},
+    };
+    for (int i = 0; i < kFileCount; ++i) {
+        TransferFile& file = files_[i];
+        file.deviceName = table[i].deviceName;
+        file.tempName = table[i].tempName;
+        file.data = table[i].data;
+        file.length = table[i].length;
+        if (file.length < 0 || (file.length > 0 && !file.data)) {
+            ready_ = false;
+            continue;
+        }
+        file.input = std::make_unique<wxMemoryInputStream>(file.data, static_cast<size_t>(file.length));
+        ready_ = ready_ && file.input->IsOk();
+        totalBytes_ += file.length;
+    }
+}
+
+bool& WriteProcedure::timerBusy()
+{
+    return writeTimerBusy;
+}
+
+wxString WriteProcedure::internalErrorText(const wxString& code)
+{
+    return "An internal error occured while preparing the\n"
+           "configuration for the device.\n"
+           "This may indicate a lack of available memory\n"
+           "(Internal error # " + code + ")";
+}
+
+int WriteProcedure::fail(int deviceError, const wxString& logLine)
+{
+    view_.showDeviceError(deviceError);
+    view_.appendLog(logLine);
+    return wsFAILED;
+}
+
+void WriteProcedure::setState(int n)
+{
+    state_ = n;
+    switch (n) {
+    case wsOPEN_PORT:
+        fileIndex_ = -1;
+        moveIndex_ = -1;
+        bytesSent_ = 0;
+        deviceVersion_.clear();
+        deviceSerial_.clear();
+        deviceChannels_ = 0;
+        for (TransferFile& file : files_)
+            if (file.input)
+                file.input->SeekI(0);
+        reseedSequence();
+        view_.enableRetry(false);
+        view_.clearLog();
+        view_.appendLog("Opening Port " + port_.getDeviceName() + "\n");
+        startTimer();
+        progressBase_ = 0;
+        view_.setGauge(0);
+        break;
+    case wsFAILED:
+    case wsCOMPLETE:
+    case wsEXIT:
+        view_.enableExit(true);
+        view_.enableRetry(n != wsCOMPLETE);
+        shutDownLink();
+        if (n == wsFAILED) {
+            view_.setGauge(0);
+        } else {
+            if (n == wsCOMPLETE)
+                view_.showMessage("Configuration successfully written.\n"
+                                  "Remove configuration cable and re-power to activate.",
+                                  "Write Complete", wxOK | wxICON_QUESTION);
+            view_.endProcedure(0);
+        }
+        break;
+    case wsSEND_VERSION:
+        send(newRequest('V'));
+        setState(wsWAIT_VERSION);
+        break;
+    case wsSEND_INFO:
+        send(newRequest('S'));
+        setState(wsWAIT_INFO);
+        break;
+    case wsNEXT_FILE:
+        view_.enableExit(false);
+        if (fileIndex_ < 0 && runConfigurationChecks() == wsFAILED) {
+            setState(wsFAILED);
+            break;
+        }
+        ++fileIndex_;
+        if (fileIndex_ == kFileCount) {
+            progressBase_ += 90;
+            setState(wsNEXT_MOVE);
+            break;
+        }
+        sendOpeningPiece();
+        setState(wsWAIT_DATA);
+        break;
+    case wsSEND_DATA:
+        sendDataPiece();
+        setState(wsWAIT_DATA);
+        break;
+    case wsSEND_VERIFY: {
+        ConfigMessage request = newRequest('I');
+        request.appendString(files_[fileIndex_].tempName);
+        send(request);
+        setState(wsWAIT_VERIFY);
+        break;
+    }
+    case wsNEXT_MOVE: {
+        ++moveIndex_;
+        if (moveIndex_ == kFileCount) {
+            setState(wsCOMPLETE);
+            break;
+        }
+        const TransferFile& file = files_[moveIndex_];
+        if (engineeringMode)
+            view_.appendLog(wxString::Format("Moving '%s' => '%s'\n", file.tempName, file.deviceName));
+        ConfigMessage request = newRequest('M');
+        request.setNoFlags();
+        request.appendTerminatedString(file.tempName);
+        request.appendTerminatedString(file.deviceName);
+        send(request);
+        setState(wsWAIT_MOVE);
+        break;
+    }
+    case wsWAIT_VERSION:
+    case wsWAIT_INFO:
+    case wsWAIT_DATA:
+    case wsWAIT_VERIFY:
+    case wsWAIT_MOVE:
+        break;
+    default:
+        wxLogDebug("bad state (%d) in WriteDialog::setState()", n);
+        setState(wsFAILED);
+        break;
+    }
+}
+
+int WriteProcedure::runConfigurationChecks()
+{
+    const int configured = poolInt(pool_, ConfigKey::ChannelCount);
+    if (configured != deviceChannels_) {
+        view_.showDeviceError(10);
+        view_.appendLog(wxString::Format("**FAILED** : Device has %ld channels and configuration has %d.\n",
+                                         deviceChannels_, configured));
+        return wsFAILED;
+    }
+    const wxString serial = poolText(pool_, ConfigKey::Serial);
+    if (serial != deviceSerial_) {
+        const int answer = view_.showMessage("The configuration about to be written is not originally from this device.\n"
+                                             "Do you still wish to write the configuration?",
+                                             "Serial Number Mismatch", wxYES_NO | wxICON_WARNING);
+        if (answer != wxYES)
+            return wsFAILED;
+        view_.appendLog(wxString::Format("WARNING : Writing configuration from different device (serial %s)\n", serial));
+    }
+    return wsNEXT_FILE;
+}
+
+void WriteProcedure::sendOpeningPiece()
+{
+    ConfigMessage request = newRequest('P');
+    request.setFlags(0x01);
+    request.appendString(files_[fileIndex_].tempName);
+    send(request);
+}
+
+void WriteProcedure::sendDataPiece()
+{
+    TransferFile& file = files_[fileIndex_];
+    ConfigMessage request = newRequest('P');
+    request.setFlags(0x00);
+    if (bytesLeft(file) > 0)
+        bytesSent_ += request.appendFromStream(*file.input, -1);
+    // Bit 1 tells the router that more pieces of this file follow.
+    request.setFlags(bytesLeft(file) > 0 ? 0x02 : 0x00);
+    send(request);
+}
+
+void WriteProcedure::showTransferProgress(int completedFiles)
+{
+    view_.setGauge(share(bytesSent_, totalBytes_, 75) + progressBase_ + 15 * completedFiles / 3);
+}
+
+int WriteProcedure::tick()
+{
+    switch (state_) {
+    case wsOPEN_PORT:
+        if (!openPort()) {
+            view_.showMessage("Can't open the serial port\nThe port may be in use by another application.",
+                              "Can't Serial Port", wxOK | wxICON_ERROR);
+            view_.appendLog("**FAILED** : Could not open serial port\n");
+            return wsFAILED;
+        }
+        view_.appendLog("Port opened\n");
+        return wsSEND_VERSION;
+    case wsWAIT_VERSION:
+        return answered() ? onVersion() : kStay;
+    case wsWAIT_INFO:
+        return answered() ? onInfo() : kStay;
+    case wsWAIT_DATA:
+        return answered() ? onData() : kStay;
+    case wsWAIT_VERIFY:
+        return answered() ? onVerify() : kStay;
+    case wsWAIT_MOVE:
+        return answered() ? onMove() : kStay;
+    default:
+        if (state_ == 0 || state_ == wsNEXT_FILE || state_ > wsWAIT_MOVE) {
+            stopTimer();
+            wxLogDebug("bad state (%d) in WriteDialog::onUpdateTimer()", state_);
+        }
+        return kStay;
+    }
+}
+
+int WriteProcedure::onVersion()
+{
+    if (failed())
+        return fail(3, "**FAILED** : Could not read device version!\n");
+    deviceVersion_ = payloadText(response(), 0);
+    view_.appendLog("Firmware Version : " + deviceVersion_ + "\n");
+    progressBase_ += 2;
+    view_.setGauge(progressBase_);
+    return wsSEND_INFO;
+}
+
+int WriteProcedure::onInfo()
+{
+    const ConfigMessage answer = response();
+    if (failed() || answer.getPayloadLength() < 2)
+        return fail(4, "**FAILED** : Could not read device information!\n");
+    if (answer.getPayloadByte(0) != 0)
+        return fail(1, " **FAILED** : The device information returned is invalid.");
+    const DeviceInfo info = parseDeviceInfo(answer);
+    if (!info.isWellFormedForConfiguration())
+        return fail(2, " **FAILED** : The device information returned is invalid (bad format).");
+    deviceSerial_ = info.serial;
+    deviceChannels_ = info.channels;
+    view_.appendLog("Serial Number : " + deviceSerial_ + "\n");
+    progressBase_ += 2;
+    view_.setGauge(progressBase_);
+    return wsNEXT_FILE;
+}
+
+int WriteProcedure::onData()
+{
+    const ConfigMessage answer = response();
+    if (failed() || answer.getPayloadLength() < 1)
+        return fail(4, "**FAILED** : Timeout while sending configuration\n");
+    if (answer.getFlags() & 0x01)
+        return fail(11, "**FAILED** : An I/O error occurred while completing write.\n");
+    showTransferProgress(fileIndex_);
+    return bytesLeft(files_[fileIndex_]) > 0 ? wsSEND_DATA : wsSEND_VERIFY;
+}
+
+int WriteProcedure::onVerify()
+{
+    const ConfigMessage answer = response();
+    if (failed() || answer.getPayloadLength() < 1)
+        return fail(4, "**FAILED** : Timeout while verifying transfer.\n");
+    const TransferFile& file = files_[fileIndex_];
+    const unsigned local = crc16(file.data, static_cast<size_t>(file.length));
+    const unsigned remote = answer.getCrc();
+    wxLogDebug("WriteDialog: File '%s' xfer complete (localCRC=%04x remoteCRC=%04x)", file.tempName, local, remote);
+    if (engineeringMode)
+        view_.appendLog(wxString::Format("File '%s' => ", file.deviceName));
+    if (local != remote) {
+        view_.showDeviceError(12);
+        view_.appendLog(engineeringMode ? " **FAILED** CRC check\n"
+                                        : "**FAILED** : Config data is corrupted in non-volatile memory\n");
+        return wsFAILED;
+    }
+    if (engineeringMode)
+        view_.appendLog(wxString::Format(" transfered OK. (%s)\n", file.tempName));
+    showTransferProgress(fileIndex_ + 1);
+    return wsNEXT_FILE;
+}
+
+int WriteProcedure::onMove()
+{
+    const ConfigMessage answer = response();
+    if (failed() || answer.getPayloadLength() < 1)
+        return fail(4, "**FAILED** : Timeout while completing transfer.\n");
+    if (answer.getFlags() & 0x01)
+        return fail(13, "**FAILED** : An I/O error occurred while completing write.\n");
+    view_.setGauge(progressBase_ + 6 * (moveIndex_ + 1) / 3);
+    return wsNEXT_MOVE;
+}

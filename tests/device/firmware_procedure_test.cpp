@@ -1,0 +1,538 @@
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/app_globals.h"
+#include "common/crc16.h"
+#include "device/firmware_procedure.h"
+#include "device/package_maker.h"
+#include "link/serial_port.h"
+#include "router_simulator.h"
+#include "support/event_loop.h"
+#include "support/temp_dir.h"
+#include "support/wx_print.h"
+
+// The firmware update end to end: packages made by the builder, the procedure on the toolkit's
+// timers, the router simulator on the other end of a pseudo-terminal.
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kTimeoutLog = "**FAILED** : Timeout while writing firmware\n";
+const char* const kIoErrorLog = "**FAILED** : An I/O error occurred while writing firmware.\n";
+const char* const kConfirmCaption = "Firmware Update";
+const char* const kNotCompatibleLog = "**ERROR**: Package not compatible with device.";
+const std::string kMoreRecent = "This device can't be updated with the selected firmware package\n"
+                                "as the package is designed for a more recent hardware release.\n"
+                                "Please obtain a firmware package of the correct type.";
+const std::string kOlder = "This device can't be updated with the selected firmware package\n"
+                           "as the package is designed for an older hardware release.\n"
+                           "Please obtain a firmware package of the correct type.";
+
+// Records what the procedure shows, in order, as short texts ("log:...", "box:caption|text",
+// "device error 4", "end 0"), and answers the confirmation from a script (Yes when empty).
+class FirmwareRecordingView : public FirmwareView {
+public:
+    void appendLog(const wxString& text) override
+    {
+        log += text;
+        events.push_back("log:" + text.ToStdString());
+    }
+    void clearLog() override { log.clear(); }
+    void setGauge(int value) override { gauge.push_back(value); }
+    void enableExit(bool enable) override { exitEnabled = enable; }
+    void enableRetry(bool enable) override { writeEnabled = enable; }
+    void showDeviceError(int number) override { events.push_back("device error " + std::to_string(number)); }
+    int showMessage(const wxString& message, const wxString& caption, long style) override
+    {
+        events.push_back("box:" + caption.ToStdString() + "|" + message.ToStdString());
+        if (!(style & wxYES_NO))
+            return wxOK;
+        ++questions;
+        if (answers.empty())
+            return wxYES;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void endProcedure(int result) override { events.push_back("end " + std::to_string(result)); }
+    void setDescription(const wxString& text) override { description = text; }
+    void setPackageName(const wxString& name) override { packageName = name; }
+
+    // The events after the confirmation: what one update run showed.
+    std::vector<std::string> eventsSince(std::size_t start) const
+    {
+        return std::vector<std::string>(events.begin() + static_cast<long>(start), events.end());
+    }
+
+    std::vector<std::string> events;
+    std::deque<int> answers;
+    std::vector<int> gauge;
+    wxString log;
+    wxString description;
+    wxString packageName;
+    bool exitEnabled = true;
+    bool writeEnabled = false;
+    int questions = 0;
+};
+
+class ScopedEngineeringMode {
+public:
+    explicit ScopedEngineeringMode(bool on) : saved_(engineeringMode) { engineeringMode = on; }
+    ~ScopedEngineeringMode() { engineeringMode = saved_; }
+
+private:
+    bool saved_;
+};
+
+Fault fault(const std::string& written)
+{
+    Fault parsed;
+    std::string error;
+    EXPECT_TRUE(parseFault(written, &parsed, &error)) << error;
+    return parsed;
+}
+
+bool isFinal(int state)
+{
+    return state == FirmwareProcedure::fsCOMPLETE || state == FirmwareProcedure::fsFAILED ||
+           state == FirmwareProcedure::fsEXIT;
+}
+
+class FirmwareUpdateTest : public testing::Test {
+protected:
+    void SetUp() override { startRouter(3); }
+
+    // A fresh router: faults on the N-th request count from its first request.
+    void restartRouter()
+    {
+        simulator.reset();
+        startRouter(3);
+    }
+
+    void TearDown() override
+    {
+        procedure.reset();
+        simulator.reset();
+    }
+
+    void startRouter(int platformVersion)
+    {
+        RouterSimulator::Options options;
+        options.fileDirectory = routerFiles.path();
+        options.identity.serialNumber = "SN4711";
+        options.identity.platformVersion = platformVersion;
+        options.log = [this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(logMutex);
+            simulatorLog.push_back(line);
+        };
+        simulator = std::make_unique<RouterSimulator>(options);
+        std::string error;
+        ASSERT_TRUE(simulator->start(&error)) << error;
+        port.configurePort(simulator->portPath(), routerLinkSettings());
+    }
+
+    // Loads the package as the dialog does on its way to the screen.
+    FirmwareProcedure& load(const std::string& packagePath)
+    {
+        procedure = std::make_unique<FirmwareProcedure>(port, view, packagePath);
+        procedure->setState(FirmwareProcedure::fsLOAD);
+        return *procedure;
+    }
+
+    FirmwareProcedure& loadManifest(const std::string& manifest)
+    {
+        load(maker.build(manifest));
+        EXPECT_EQ(procedure->getState(), FirmwareProcedure::fsREADY);
+        return *procedure;
+    }
+
+    // Presses Write and runs the toolkit's loop until the run has ended; returns the final state.
+    int runUpdate()
+    {
+        runStart = view.events.size();
+        procedure->onWriteButton();
+        EXPECT_TRUE(runEventLoopUntil([this] { return isFinal(procedure->getState()); }, 30000));
+        return procedure->getState();
+    }
+
+    // The requests the router received, without times, numbers and sequence bytes, for example
+    // `C flags=00 "bin"` or `P flags=02 +511 bytes`.
+    std::vector<std::string> requests()
+    {
+        static const std::regex request(R"(-> #\d+ (\S) seq=0x[0-9a-f]{2}(.*))");
+        std::lock_guard<std::mutex> lock(logMutex);
+        std::vector<std::string> found;
+        for (const std::string& line : simulatorLog) {
+            std::smatch match;
+            if (std::regex_search(line, match, request))
+                found.push_back(match[1].str() + match[2].str());
+        }
+        return found;
+    }
+
+    std::string routerFile(const std::string& path) const { return readFileBytes(routerFiles.file(path)); }
+
+    TempDir routerFiles;
+    PackageMaker maker;
+    FirmwareRecordingView view;
+    wxSerialPort_ port;
+    std::unique_ptr<RouterSimulator> simulator;
+    std::unique_ptr<FirmwareProcedure> procedure;
+    std::mutex logMutex;
+    std::vector<std::string> simulatorLog;
+    std::size_t runStart = 0;
+};
+
+// ---- the whole update ----
+
+TEST_F(FirmwareUpdateTest, CarriesOutTheManifestInOrder)
+{
+    const std::string app = patternBytes(600, 11);
+    const std::string top = "top level file";
+    maker.addFile("bin/app.exe", app);
+    maker.addFile("top.bin", top);
+    writeFileBytes(routerFiles.file("gone.txt"), "old");
+    fs::create_directories(routerFiles.file("old"));
+    writeFileBytes(routerFiles.file("old/drv.sys"), "old driver");
+
+    loadManifest("##ManifestFormat=1\r\n##PlatformVerMin=0\r\n"
+                 "bin\r\nbin/app.exe\r\nmanifest.dat\r\ntop.bin\r\n##Delete=old/drv.sys\r\n##Delete=\\gone.txt\r\n");
+    EXPECT_EQ(runUpdate(), FirmwareProcedure::fsCOMPLETE);
+
+    const std::vector<std::string> expected = {
+        "S",
+        R"(C flags=00 "bin")",
+        R"(P flags=01 "\fwupdate.tmp")",
+        "P flags=02 +511 bytes",
+        "P flags=00 +89 bytes",
+        R"(I "\fwupdate.tmp")",
+        R"(M flags=00 "\fwupdate.tmp" "bin\app.exe")",
+        R"(P flags=01 "\fwupdate.tmp")",
+        "P flags=00 +14 bytes",
+        R"(I "\fwupdate.tmp")",
+        R"(M flags=00 "\fwupdate.tmp" "top.bin")",
+        R"(D flags=00 "old/drv.sys")",
+        R"(D flags=00 "\gone.txt")",
+    };
+    EXPECT_EQ(requests(), expected);
+    EXPECT_EQ(routerFile("bin/app.exe"), app);
+    EXPECT_EQ(routerFile("top.bin"), top);
+    EXPECT_FALSE(fs::exists(routerFiles.file("old/drv.sys")));
+    EXPECT_FALSE(fs::exists(routerFiles.file("gone.txt")));
+    EXPECT_FALSE(fs::exists(routerFiles.file("manifest.dat")));
+    EXPECT_FALSE(fs::exists(routerFiles.file("fwupdate.tmp")));
+
+    EXPECT_EQ(view.log, "Opening Port " + simulator->portPath() + "\nPort opened\nSerial Number : SN4711\n");
+    EXPECT_EQ(view.events.back(), "end 0");
+    EXPECT_EQ(view.events[view.events.size() - 2],
+              "box:Firmware Update Complete|Firmware successfully written.\n"
+              "Remove configuration cable and re-power to activate.");
+    EXPECT_TRUE(view.exitEnabled);
+    EXPECT_TRUE(view.writeEnabled);
+}
+
+TEST_F(FirmwareUpdateTest, GeneratedPackageUpdatesTheStoreAsItsManifestSays)
+{
+    maker.addFile("bin/router.exe", patternBytes(5000, 2));
+    maker.addFile("bin/drivers/uart.drv", patternBytes(1022, 3));
+    maker.addFile("etc/empty.cfg", "");
+    maker.addFile("readme.txt", "hello");
+    maker.addFolder("logs");
+    load(maker.buildGenerated(2, 3));
+    ASSERT_EQ(procedure->getState(), FirmwareProcedure::fsREADY);
+    EXPECT_EQ(view.description, "Generated");
+    EXPECT_EQ(view.packageName, "test");
+
+    EXPECT_EQ(runUpdate(), FirmwareProcedure::fsCOMPLETE);
+    for (const char* file : {"bin/router.exe", "bin/drivers/uart.drv", "etc/empty.cfg", "readme.txt"}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(fs::is_regular_file(routerFiles.file(file)));
+        EXPECT_EQ(routerFile(file), readFileBytes(maker.sourceDir() + "/" + file));
+    }
+    EXPECT_TRUE(fs::is_directory(routerFiles.file("logs")));
+    // 4 files: 2 + 75 + 4 x trunc(23 / 4), then 4 folders add trunc(23 / 4) each.
+    EXPECT_EQ(view.gauge.back(), 2 + 75 + 4 * 5 + 4 * 5);
+}
+
+TEST_F(FirmwareUpdateTest, GaugeWithFilesOnlyEndsBelowItsTop)
+{
+    maker.addFile("a.bin", patternBytes(1000, 4));
+    maker.addFile("b.bin", patternBytes(100, 5));
+    loadManifest("##ManifestFormat=1\n##PlatformVerMin=0\na.bin\nb.bin\n");
+    EXPECT_EQ(runUpdate(), FirmwareProcedure::fsCOMPLETE);
+    // After S; a.bin: opening P, 2 data P, M; b.bin: opening P, data P, M.
+    const std::vector<int> expected = {0, 2, 2, 2 + 75 * 511 / 1100, 2 + 75 * 1000 / 1100, 2 + 11 + 68,
+                                       13 + 68, 13 + 75, 2 + 22 + 75};
+    EXPECT_EQ(view.gauge, expected);
+}
+
+TEST_F(FirmwareUpdateTest, EngineeringModeLogsEachStep)
+{
+    ScopedEngineeringMode engineering(true);
+    maker.addFile("bin/app.exe", "app");
+    loadManifest("##ManifestFormat=1\n##PlatformVerMin=0\nbin\nbin/app.exe\n##Delete=x/y\n");
+    EXPECT_EQ(view.log, "3 bytes in files to transfer");
+    EXPECT_EQ(runUpdate(), FirmwareProcedure::fsCOMPLETE);
+    const unsigned crc = crc16("app", 3);
+    EXPECT_EQ(view.log, "Opening Port " + simulator->portPath() +
+                            "\nPort opened\nSerial Number : SN4711\n"
+                            "=== Next Element: 'bin' (directory)\n"
+                            "=== Next Element: 'bin\\app.exe' (file)\n" +
+                            wxString::Format("xfer complete localCRC=%04x remoteCRC=%04x\n", crc, crc) +
+                            "Moving '\\fwupdate.tmp' => 'bin\\app.exe'\n"
+                            "=== Delete: 'x/y' \n");
+}
+
+// ---- confirmation, restart, closing ----
+
+TEST_F(FirmwareUpdateTest, NoAtTheConfirmationSendsNothing)
+{
+    maker.addFile("fw.bin", "x");
+    loadManifest("##ManifestFormat=1\n##PlatformVerMin=0\nfw.bin\n");
+    EXPECT_TRUE(view.writeEnabled);
+    view.answers.push_back(wxNO);
+    procedure->onWriteButton();
+    runEventLoopFor(300);
+    EXPECT_EQ(procedure->getState(), FirmwareProcedure::fsREADY);
+    EXPECT_TRUE(view.writeEnabled);
+    EXPECT_TRUE(view.exitEnabled);
+    EXPECT_EQ(view.questions, 1);
+    EXPECT_EQ(simulator->router().requestCount(), 0);
+    EXPECT_EQ(view.log, "");
+    EXPECT_TRUE(procedure->canClose());
+}
+
+TEST_F(FirmwareUpdateTest, WriteAfterAFailureStartsAgainFromTheConfirmation)
+{
+    maker.addFile("a.bin", "first");
+    maker.addFile("b.bin", "second");
+    loadManifest("##ManifestFormat=1\n##PlatformVerMin=0\nsub\na.bin\nb.bin\n");
+    simulator->router().addFault(fault("M#2:io-error"));
+    EXPECT_EQ(runUpdate(), FirmwareProcedure::fsFAILED);
+    EXPECT_TRUE(view.writeEnabled);
+    EXPECT_TRUE(view.exitEnabled);
+    EXPECT_EQ(view.gauge.back(), 0);
+    const std::size_t firstRun = requests().size();
+
+    simulator->router().clearFaults();
+    EXPECT_EQ(runUpdate(), FirmwareProcedure::fsCOMPLETE);
+    EXPECT_EQ(view.questions, 2);
+    const std::vector<std::string> all = requests();
+    const std::vector<std::string> second(all.begin() + static_cast<long>(firstRun), all.end());
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(second.front(), "S");
+    EXPECT_EQ(second[1], R"(C flags=00 "sub")");
+    EXPECT_EQ(second.back(), R"(M flags=00 "\fwupdate.tmp" "b.bin")");
+    EXPECT_EQ(routerFile("b.bin"), "second");
+    // The log of the first run was cleared by the confirmation.
+    EXPECT_EQ(view.log.Find("FAILED"), wxNOT_FOUND);
+}
+
+TEST_F(FirmwareUpdateTest, ExitAndWriteStayDisabledWhileTheUpdateRuns)
+{
+    maker.addFile("fw.bin", patternBytes(3000, 9));
+    loadManifest("##ManifestFormat=1\n##PlatformVerMin=0\nfw.bin\n");
+    EXPECT_TRUE(procedure->canClose());
+    simulator->router().addFault(fault("P#3:delay=300"));
+    procedure->onWriteButton();
+    ASSERT_TRUE(runEventLoopUntil([this] { return procedure->getState() == FirmwareProcedure::fsWAIT_DATA; }, 5000));
+    EXPECT_FALSE(procedure->canClose());
+    EXPECT_FALSE(view.exitEnabled);
+    EXPECT_FALSE(view.writeEnabled);
+    ASSERT_TRUE(runEventLoopUntil([this] { return isFinal(procedure->getState()); }, 30000));
+    EXPECT_EQ(procedure->getState(), FirmwareProcedure::fsCOMPLETE);
+    EXPECT_TRUE(procedure->canClose());
+}
+
+// ---- the router's platform version ----
+
+TEST_F(FirmwareUpdateTest, PlatformVersionMustLieInThePackagesRange)
+{
+    struct Row {
+        const char* name;
+        int platform;       // the router's; -1: its `s` answer has none
+        const char* range;  // the manifest's platform lines
+        const std::string* box; // nullptr: accepted
+    };
+    const Row rows[] = {
+        {"below the minimum", 3, "##PlatformVerMin=4\n", &kMoreRecent},
+        {"above the maximum", 3, "##PlatformVerMin=0\n##PlatformVerMax=2\n", &kOlder},
+        {"no maximum", 3, "##PlatformVerMin=1\n", nullptr},
+        {"equal to both bounds", 3, "##PlatformVerMin=3\n##PlatformVerMax=3\n", nullptr},
+        {"missing, with a serial number", -1, "##PlatformVerMin=0\n", &kMoreRecent},
+    };
+    maker.addFile("fw.bin", "firmware");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        simulator->router().clearFaults();
+        if (row.platform < 0)
+            simulator->router().addFault(fault("S:text=SN4711;6"));
+        else
+            simulator->router().setIdentity(RouterIdentity{"v", 0, "SN4711", 6, row.platform});
+        const std::size_t sent = requests().size();
+        loadManifest(std::string("##ManifestFormat=1\n") + row.range + "fw.bin\n");
+        const int state = runUpdate();
+        const std::vector<std::string> run = view.eventsSince(runStart);
+        if (!row.box) {
+            EXPECT_EQ(state, FirmwareProcedure::fsCOMPLETE);
+            continue;
+        }
+        EXPECT_EQ(state, FirmwareProcedure::fsFAILED);
+        ASSERT_GE(run.size(), 3u);
+        EXPECT_EQ(run[run.size() - 2], "box:Firmware Update Error|" + *row.box);
+        EXPECT_EQ(run.back(), std::string("log:") + kNotCompatibleLog);
+        EXPECT_EQ(requests().size(), sent + 1); // the `S` only
+    }
+}
+
+// ---- failures ----
+
+TEST_F(FirmwareUpdateTest, EachFailureShowsItsLogLineAndBox)
+{
+    struct Row {
+        const char* fault;
+        std::vector<std::string> ending; // the last events of the run, in order
+    };
+    const std::string timeout = std::string("log:") + kTimeoutLog;
+    const std::string ioError = std::string("log:") + kIoErrorLog;
+    const Row rows[] = {
+        // Device information: the box comes first.
+        {"S:wrong-seq", {"device error 3", "log:**FAILED** : Could not detect device.!\n"}},
+        {"S:short=1", {"device error 3", "log:**FAILED** : Could not detect device.!\n"}},
+        {"S:flags=1", {"device error 1", "log:**FAILED** : The device information returned is invalid."}},
+        {"S:text=SN4711;six;3",
+         {"device error 2", "log: **FAILED** : The device information returned is invalid (bad format)."}},
+        {"S:text=SN4711", {"device error 2", "log: **FAILED** : The device information returned is invalid (bad format)."}},
+        {"S:text=;6", {"device error 2", "log: **FAILED** : The device information returned is invalid (bad format)."}},
+        // Transfer steps: the log line comes first.
+        {"C:wrong-seq", {timeout, "device error 4"}},
+        {"C:empty", {timeout, "device error 4"}},
+        {"C:io-error", {ioError, "device error 16"}},
+        {"P#1:io-error", {ioError, "device error 14"}},
+        {"P#2:io-error", {ioError, "device error 14"}},
+        {"P#2:wrong-code", {timeout, "device error 4"}},
+        {"I:empty", {timeout, "device error 4"}},
+        {"I:bad-crc", {"device error 17"}},
+        {"M:io-error", {ioError, "device error 15"}},
+        {"M:short=0", {timeout, "device error 4"}},
+        {"D:empty", {timeout, "device error 4"}},
+        {"D:wrong-seq", {timeout, "device error 4"}},
+    };
+    maker.addFile("fw.bin", patternBytes(700, 8));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fault);
+        restartRouter();
+        simulator->router().addFault(fault(row.fault));
+        loadManifest("##ManifestFormat=1\n##PlatformVerMin=0\nfolder\nfw.bin\n##Delete=fw.bin\n");
+        EXPECT_EQ(runUpdate(), FirmwareProcedure::fsFAILED);
+        const std::vector<std::string> run = view.eventsSince(runStart);
+        ASSERT_GE(run.size(), row.ending.size());
+        EXPECT_EQ(std::vector<std::string>(run.end() - static_cast<long>(row.ending.size()), run.end()), row.ending);
+        EXPECT_EQ(view.gauge.back(), 0);
+        EXPECT_TRUE(view.exitEnabled);
+        EXPECT_TRUE(view.writeEnabled);
+        EXPECT_FALSE(port.IsOpen());
+    }
+}
+
+TEST_F(FirmwareUpdateTest, UnansweredRequestTimesOut)
+{
+    maker.addFile("fw.bin", "x");
+    loadManifest("##ManifestFormat=1\n##PlatformVerMin=0\nfw.bin\n");
+    simulator->router().addFault(fault("I:no-answer"));
+    EXPECT_EQ(runUpdate(), FirmwareProcedure::fsFAILED);
+    const std::vector<std::string> run = view.eventsSince(runStart);
+    EXPECT_EQ(std::vector<std::string>(run.end() - 2, run.end()),
+              (std::vector<std::string>{std::string("log:") + kTimeoutLog, "device error 4"}));
+}
+
+TEST_F(FirmwareUpdateTest, PortThatCannotBeOpenedFailsTheRun)
+{
+    maker.addFile("fw.bin", "x");
+    loadManifest("##ManifestFormat=1\n##PlatformVerMin=0\nfw.bin\n");
+    port.configurePort(routerFiles.file("no-such-port"), routerLinkSettings());
+    EXPECT_EQ(runUpdate(), FirmwareProcedure::fsFAILED);
+    const std::vector<std::string> run = view.eventsSince(runStart);
+    EXPECT_EQ(std::vector<std::string>(run.end() - 2, run.end()),
+              (std::vector<std::string>{"box:Cannot Open Serial Port|Can't open the serial port\n"
+                                        "The port may be in use by another application.",
+                                        "log:**FAILED** : Could not open serial port\n"}));
+    EXPECT_TRUE(view.writeEnabled);
+}
+
+// ---- lines the update refuses ----
+
+TEST_F(FirmwareUpdateTest, LinesTheUpdateCannotCarryOutStopItWithFu003)
+{
+    const std::string secret = maker.dir().file("secret.txt");
+    writeFileBytes(secret, "local secret");
+    maker.addFile("fw.bin", "firmware");
+    const std::string fu003 = "box:Internal Error # fu003|An an internal error occured while reading the\n"
+                              "firmware package.\nThis may indicate a malformed firmware package.\n"
+                              "(Internal error # fu003 )";
+    const struct {
+        const char* name;
+        std::string line;
+    } rows[] = {
+        {"unknown directive", "##Reboot=1"},
+        {"a local file", "fw.bin#file:" + secret},
+        {"a local file by protocol", "file:" + secret},
+        {"another archive handler", "fw.bin#zip:manifest.dat"},
+        {"a path too long for a request", std::string(512, 'd')},
+    };
+    for (const bool engineering : {false, true}) {
+        ScopedEngineeringMode mode(engineering);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (engineering ? " (engineering)" : ""));
+            const std::size_t sent = requests().size();
+            loadManifest("##ManifestFormat=1\n##PlatformVerMin=0\nfirst\n" + row.line + "\nfw.bin\n");
+            const int state = runUpdate();
+            const std::vector<std::string> run = view.eventsSince(runStart);
+            if (engineering) {
+                EXPECT_EQ(state, FirmwareProcedure::fsFAILED);
+                EXPECT_EQ(run.back(), fu003);
+            } else {
+                EXPECT_EQ(state, FirmwareProcedure::fsEXIT);
+                EXPECT_EQ(run[run.size() - 2], fu003);
+                EXPECT_EQ(run.back(), "end 0");
+            }
+            const std::vector<std::string> all = requests();
+            EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(sent), all.end()),
+                      (std::vector<std::string>{"S", R"(C flags=00 "first")"}));
+        }
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(routerFiles.path())) {
+        if (entry.is_regular_file()) {
+            EXPECT_NE(readFileBytes(entry.path().string()), "local secret") << entry.path();
+        }
+    }
+}
+
+// ---- loading ----
+
+TEST_F(FirmwareUpdateTest, PackageThatDoesNotLoadEndsBeforeTheDialogShows)
+{
+    load(maker.dir().file("absent.vpk"));
+    EXPECT_EQ(procedure->getState(), FirmwareProcedure::fsEXIT);
+    EXPECT_EQ(view.events, (std::vector<std::string>{"log:**ERROR** : Could not open the package file.\n", "end 0"}));
+    EXPECT_FALSE(procedure->isPackageLoaded());
+
+    view.events.clear();
+    load(maker.build("##ManifestFormat=1\n##PlatformVerMin=0\nbin\n"));
+    EXPECT_EQ(procedure->getState(), FirmwareProcedure::fsEXIT);
+    ASSERT_EQ(view.events.size(), 2u);
+    EXPECT_EQ(view.events[0].substr(0, 30), "box:Internal Error # fu002|An ");
+    EXPECT_EQ(view.events[1], "end 0");
+    EXPECT_FALSE(view.writeEnabled);
+    EXPECT_EQ(simulator->router().requestCount(), 0);
+}
+
+} // namespace

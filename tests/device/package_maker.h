@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "device/package_builder.h"
+#include "support/temp_dir.h"
+
+// A firmware package for a test: a folder of files and a manifest, built with the package
+// builder into a temporary folder. Tests change bytes of the result to make bad packages.
+class PackageMaker {
+public:
+    PackageMaker();
+
+    // A file of the package's folder (path with "/"), created with its folders.
+    void addFile(const std::string& path, const std::string& bytes);
+    void addFolder(const std::string& path);
+    // Builds the package from the folder and the given manifest text (packed as it is); returns
+    // the package's path. Fails the test when the builder refuses.
+    std::string build(const std::string& manifest, const std::string& description = "Test firmware");
+    // Builds with a manifest generated from the folder.
+    std::string buildGenerated(int platformVerMin, int platformVerMax, const std::string& description = "Generated");
+
+    // The bytes of the package built last, and a way to store changed bytes back.
+    std::string bytes() const;
+    void setBytes(const std::string& bytes) const;
+    const std::string& packagePath() const { return packagePath_; }
+    const TempDir& dir() const { return dir_; }
+    std::string sourceDir() const { return dir_.file("source"); }
+
+private:
+    std::string finish(PackageBuildOptions options);
+
+    TempDir dir_;
+    std::string packagePath_;
+};
+
+// Deterministic filler bytes of every value.
+std::string patternBytes(std::size_t count, unsigned seed = 1);
+
+// Sets a little-endian 16-bit field of package bytes.
+void setField16(std::string& bytes, std::size_t offset, unsigned value);

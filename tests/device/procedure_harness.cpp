@@ -1,0 +1,75 @@
+#include "device/procedure_harness.h"
+
+void RecordingView::appendLog(const wxString& text)
+{
+    log += text;
+    events.push_back(text);
+}
+
+void RecordingView::showDeviceError(int number)
+{
+    deviceErrors.push_back(number);
+    events.push_back(wxString::Format("#%d", number));
+}
+
+int RecordingView::showMessage(const wxString& message, const wxString& caption, long style)
+{
+    messages.push_back({message, caption, style});
+    events.push_back("box: " + caption);
+    if ((style & wxYES_NO) == 0)
+        return wxOK;
+    if (answers.empty())
+        return wxNO;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+Fault parseTestFault(const std::string& written)
+{
+    Fault fault;
+    std::string error;
+    EXPECT_TRUE(parseFault(written, &fault, &error)) << error;
+    return fault;
+}
+
+SimulatedRouterRig::SimulatedRouterRig(RouterIdentity identity, std::vector<std::string> faults)
+{
+    RouterSimulator::Options options;
+    options.fileDirectory = files.path();
+    options.identity = std::move(identity);
+    for (const std::string& written : faults)
+        options.faults.push_back(parseTestFault(written));
+    options.log = [this](const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        log_.push_back(line);
+    };
+    simulator = std::make_unique<RouterSimulator>(options);
+    std::string error;
+    EXPECT_TRUE(simulator->start(&error)) << error;
+    port.configurePort(simulator->portPath(), routerLinkSettings());
+}
+
+SimulatedRouterRig::~SimulatedRouterRig()
+{
+    port.Close();
+    simulator.reset();
+}
+
+std::vector<std::string> SimulatedRouterRig::requests() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> requests;
+    for (const std::string& line : log_) {
+        // "<time> -> #N P seq=0x12 flags=01 ..." becomes "P flags=01 ..."
+        const size_t arrow = line.find("-> #");
+        if (arrow == std::string::npos)
+            continue;
+        std::string request = line.substr(line.find(' ', arrow + 4) + 1);
+        const size_t seq = request.find(" seq=0x");
+        if (seq != std::string::npos)
+            request.erase(seq, 9);
+        requests.push_back(request);
+    }
+    return requests;
+}
