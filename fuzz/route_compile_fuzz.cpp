@@ -1,6 +1,6 @@
 // Reads the input as a meta-configuration file and builds the router's files from it as Write
 // does: routes from the pool, compiled behind the router configuration header, then the driver
-// script. Checks what every compile must give whatever the routes hold, and that storing the
+// script; and the printed report, as Print does. Checks what every compile must give whatever the routes hold, and that storing the
 // routes back into the pool and reading them again changes neither them nor the compile.
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "fuzz_support.h"
 #include "new_configuration.h"
 #include "output/driver_script.h"
+#include "output/report_html.h"
 #include "output/router_config.h"
 #include "routing/route_compiler.h"
 
@@ -110,6 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::set<EntryKey> entries = checkCompile(compiler, valid, routeMap);
     wxMemoryOutputStream script;
     FUZZ_CHECK(writeDriverScript(pool, script, generated));
+    wxString report;
+    configurationToHtml(pool, report);
+    FUZZ_CHECK(!report.empty());
 
     const std::vector<RouteRecord> routes = compiler.getRoutes();
     const wxArrayString errors = compiler.getErrors();

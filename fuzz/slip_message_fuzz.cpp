@@ -1,8 +1,8 @@
 // Feeds the input to the link's receiving side as bytes arriving at a port: through the port
 // input stream and the SLIP decoder into ConfigMessage::readFromStream, polled as the link
 // driver's timer polls. The first byte sets how many bytes arrive between two polls (0: all at
-// once). Every accepted message is read through each of its accessors, and sent and received
-// again, which must give back the same message.
+// once). Every accepted message is read through each of its accessors and as device
+// information, and sent and received again, which must give back the same message.
 
 #include <algorithm>
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include <wx/datetime.h>
 #include <wx/mstream.h>
 
+#include "device/device_info.h"
 #include "fuzz_support.h"
 #include "link/config_message.h"
 #include "link/serial_port.h"
@@ -83,6 +84,11 @@ void checkAccepted(const ConfigMessage& message)
     wxDateTime written;
     message.getTimestamp(written);
     FUZZ_CHECK(!describeMessage(message).empty());
+    if (length >= 2) {
+        const DeviceInfo info = parseDeviceInfo(message);
+        FUZZ_CHECK(info.status == message.getPayloadByte(0));
+        FUZZ_CHECK(!info.isWellFormedForConfiguration() || info.isWellFormedForFirmware());
+    }
 
     // It answers the request of its own sequence and upper-case code, and only when its code
     // answers one.
