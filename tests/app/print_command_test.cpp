@@ -25,7 +25,8 @@ protected:
     static wxPreviewFrame* openPreview()
     {
         for (wxWindow* window : wxTopLevelWindows) {
-            auto* preview = wxDynamicCast(window, wxPreviewFrame);
+            // Not wxDynamicCast: it static-casts before it checks, undefined for other windows.
+            auto* preview = dynamic_cast<wxPreviewFrame*>(window);
             if (preview && !wxPendingDelete.Member(preview)) // closed ones wait there for idle time
                 return preview;
         }
@@ -96,7 +97,7 @@ TEST_F(PrintCommandTest, EngineeringModeShowsThePreviewInstead)
     EXPECT_EQ(preview->GetTitle(), "VQN4 Stream Router Configuration Preview");
     wxPrintPreviewBase* pages = nullptr;
     for (wxWindow* child : preview->GetChildren()) {
-        if (auto* bar = wxDynamicCast(child, wxPreviewControlBar))
+        if (auto* bar = dynamic_cast<wxPreviewControlBar*>(child))
             pages = bar->GetPrintPreview();
     }
     ASSERT_NE(pages, nullptr);

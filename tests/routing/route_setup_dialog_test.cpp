@@ -43,7 +43,8 @@ ExpectDialog<VerboseErrorDialog> recordErrors(ShownErrors& shown)
     return ExpectDialog<VerboseErrorDialog>([&shown](VerboseErrorDialog* dialog) {
         shown.title = dialog->GetTitle();
         for (wxWindow* child : dialog->GetChildren()) {
-            if (auto* text = wxDynamicCast(child, wxStaticText))
+            // Not wxDynamicCast: it static-casts before it checks, undefined for other controls.
+            if (auto* text = dynamic_cast<wxStaticText*>(child))
                 shown.message = text->GetLabel();
         }
         shown.details = wxDynamicCast(dialog->FindWindow(ID_VERBOSE_DETAILS), wxTextCtrl)->GetValue();
