@@ -25,6 +25,7 @@ void DeviceProcedure::onTimer(wxTimerEvent&)
 
 void DeviceProcedure::onUpdateTimer()
 {
+    driver_.alignTicks(kDriverPhaseMs);
     bool& busy = timerBusy();
     if (busy)
         return;

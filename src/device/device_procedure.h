@@ -17,11 +17,11 @@ class DeviceProcedure : public wxEvtHandler {
 public:
     static constexpr int kTickMs = 50;
     static constexpr int kRequestTimeoutMs = 4000;
-    // The link driver ticks this long after the procedure's own tick, that is just before the
-    // next one: an answer that arrived meanwhile is then taken in time for that next tick, so
-    // each request costs one tick instead of two, also when the line needs most of the period
+    // The link driver ticks this long after each of the procedure's own ticks, that is just
+    // before the next one: an answer that arrived meanwhile is then taken in time for that tick,
+    // so each request costs one tick instead of two, also when the line needs most of the period
     // to carry a full frame.
-    static constexpr int kDriverPhaseMs = 48;
+    static constexpr int kDriverPhaseMs = 49;
 
     DeviceProcedure(wxSerialPort_& port, ProcedureView& view);
     ~DeviceProcedure() override;
