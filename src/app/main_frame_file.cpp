@@ -84,8 +84,8 @@ void MainFrame::writeConfigurationFile(const wxString& path)
 {
     if (saveConfigurationFile(pool_, path) == ConfigFileSave::writeFailed) {
         const wxArrayString& errors = pool_.getErrors();
-        wxMessageBox(errors.empty() ? kConfigSaveFailedText : errors[0], "Write Error", wxOK | wxICON_EXCLAMATION,
-                     this);
+        wxMessageBox(errors.empty() ? kConfigSaveFailedText : errors[0], kConfigSaveFailedCaption,
+                     wxOK | wxICON_EXCLAMATION, this);
     }
 }
 

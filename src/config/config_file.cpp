@@ -13,6 +13,7 @@ const wxString kFileErrorsQuestion = "The configuration file contains errors.\n"
                                      "in error will be corrected by using their default values.\n"
                                      "\n"
                                      "Do you still wish to load this file?";
+const wxString kConfigSaveFailedCaption = "Write Error";
 const wxString kConfigSaveFailedText =
     "An error occured while saving configuration.\nPlease check that the file is writable.";
 

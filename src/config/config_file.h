@@ -48,5 +48,7 @@ extern const wxString kCorruptFileCaption;
 extern const wxString kCorruptFileText;
 extern const wxString kFileErrorsCaption;
 extern const wxString kFileErrorsQuestion;
-// The message of a failed save when the pool has none of its own.
+// What Save says when the file could not be written whole: the caption, and the message when
+// the pool has none of its own.
+extern const wxString kConfigSaveFailedCaption;
 extern const wxString kConfigSaveFailedText;

@@ -1,9 +1,8 @@
 #include "program_run.h"
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
-#include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,6 +13,8 @@
 extern char** environ;
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 std::vector<std::string> environmentWith(const std::map<std::string, std::string>& changes)
 {
@@ -37,20 +38,25 @@ std::vector<char*> pointers(std::vector<std::string>& texts)
     return result;
 }
 
+int millisecondsUntil(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
 } // namespace
 
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::map<std::string, std::string>& environment, int timeoutMs)
+RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& arguments,
+                               const std::map<std::string, std::string>& environment)
 {
-    ProgramRun run;
     int out[2];
     int err[2];
     if (pipe2(out, O_CLOEXEC) != 0)
-        return run;
+        return;
     if (pipe2(err, O_CLOEXEC) != 0) {
         close(out[0]);
         close(out[1]);
-        return run;
+        return;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -63,51 +69,90 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     std::vector<std::string> environmentTexts = environmentWith(environment);
     std::vector<char*> argv = pointers(argumentTexts);
     std::vector<char*> envp = pointers(environmentTexts);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     close(err[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        close(err[0]);
-        return run;
-    }
+    streams_[0] = out[0];
+    streams_[1] = err[0];
+}
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    pollfd streams[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string* sinks[2] = {&run.out, &run.err};
-    int open = 2;
-    while (open > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            run.timedOut = true;
-            kill(pid, SIGKILL);
+RunningProgram::~RunningProgram()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    for (int stream : streams_)
+        if (stream >= 0)
+            close(stream);
+}
+
+void RunningProgram::signal(int number)
+{
+    if (pid_ > 0)
+        kill(pid_, number);
+}
+
+bool RunningProgram::collect(int timeoutMs)
+{
+    pollfd waits[2] = {{streams_[0], POLLIN, 0}, {streams_[1], POLLIN, 0}};
+    if (streams_[0] < 0 && streams_[1] < 0)
+        return false;
+    if (poll(waits, 2, timeoutMs) <= 0)
+        return true;
+    std::string* sinks[2] = {&run_.out, &run_.err};
+    for (int i = 0; i < 2; ++i) {
+        if (streams_[i] < 0 || waits[i].revents == 0)
+            continue;
+        char chunk[4096];
+        const ssize_t got = read(streams_[i], chunk, sizeof chunk);
+        if (got > 0) {
+            sinks[i]->append(chunk, static_cast<size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            close(streams_[i]);
+            streams_[i] = -1;
+        }
+    }
+    return true;
+}
+
+bool RunningProgram::waitForError(const std::string& text, int timeoutMs)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (run_.err.find(text) == std::string::npos) {
+        const int left = millisecondsUntil(deadline);
+        if (left == 0 || !collect(left))
+            return run_.err.find(text) != std::string::npos;
+    }
+    return true;
+}
+
+ProgramRun RunningProgram::finish(int timeoutMs)
+{
+    if (pid_ <= 0)
+        return run_;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const int left = millisecondsUntil(deadline);
+        if (left == 0) {
+            run_.timedOut = true;
+            kill(pid_, SIGKILL);
             break;
         }
-        if (poll(streams, 2, static_cast<int>(left.count())) < 0)
-            continue;
-        for (int i = 0; i < 2; ++i) {
-            if (streams[i].fd < 0 || streams[i].revents == 0)
-                continue;
-            char chunk[4096];
-            const ssize_t got = read(streams[i].fd, chunk, sizeof chunk);
-            if (got > 0) {
-                sinks[i]->append(chunk, static_cast<size_t>(got));
-            } else if (got < 0 && errno == EINTR) {
-                continue;
-            } else {
-                close(streams[i].fd);
-                streams[i].fd = -1;
-                --open;
-            }
-        }
+        if (!collect(left))
+            break;
     }
-    for (const pollfd& stream : streams)
-        if (stream.fd >= 0)
-            close(stream.fd);
     int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = !run.timedOut && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    run_.status = !run_.timedOut && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run_;
+}
+
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::map<std::string, std::string>& environment, int timeoutMs)
+{
+    return RunningProgram(program, arguments, environment).finish(timeoutMs);
 }

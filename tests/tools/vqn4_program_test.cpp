@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "device/package_maker.h"
 #include "device/procedure_harness.h"
 #include "link/serial_ports.h"
+#include "support/event_loop.h"
 #include "support/temp_dir.h"
 #include "tools/program_run.h"
 
@@ -145,6 +147,56 @@ TEST_F(Vqn4ProgramTest, VerboseShowsTheProcedureLog)
     }
     const ProgramRun engineering = onRouter("write", {"--engineering", file});
     EXPECT_NE(engineering.err.find("Moving '\\tmpWrite.2' => '\\vqn4.cfg'\n"), std::string::npos) << engineering.err;
+}
+
+// Ctrl+C leaves a procedure as its Exit button does, closing the port for the next run. While
+// files are being sent, when the window offers no Exit, only a second one does.
+TEST_F(Vqn4ProgramTest, InterruptLeavesAsExitDoes)
+{
+    const auto requestsOf = [&](char code) {
+        const std::vector<std::string> requests = rig.requests();
+        return static_cast<int>(std::count_if(requests.begin(), requests.end(),
+                                              [&](const std::string& request) { return request[0] == code; }));
+    };
+    const auto writing = [&](const std::string& file) {
+        return std::make_unique<RunningProgram>(
+            VQN4_PROGRAM, std::vector<std::string>{"write", "--port", rig.simulator->portPath(), file});
+    };
+    const std::string first = saved("first.mtb", configurationFile());
+    const std::string second = saved("second.mtb", configurationFile([](ConfigurationPool& pool) {
+        setPoolText(pool, ConfigKey::Description, "abandoned");
+    }));
+
+    fault("V#1:delay=3000");
+    auto beforeTransfer = writing(first);
+    ASSERT_TRUE(runEventLoopUntil([&] { return requestsOf('V') == 1; }, 5000));
+    beforeTransfer->signal(SIGINT);
+    const ProgramRun left = beforeTransfer->finish();
+    EXPECT_EQ(left.status, 1);
+    EXPECT_NE(left.err.find("Interrupted.\n"), std::string::npos) << left.err;
+    EXPECT_FALSE(isStored("mconfig.mtb"));
+
+    fault("P#" + std::to_string(requestsOf('P') + 2) + ":delay=1500");
+    auto once = writing(first);
+    ASSERT_TRUE(runEventLoopUntil([&] { return requestsOf('P') > 0; }, 5000));
+    once->signal(SIGINT);
+    EXPECT_TRUE(once->waitForError("Interrupt again to stop anyway.\n", 5000));
+    const ProgramRun completed = once->finish();
+    EXPECT_EQ(completed.status, 0) << completed.err;
+    EXPECT_EQ(stored("mconfig.mtb"), readFileBytes(first));
+
+    const int sentBefore = requestsOf('P');
+    fault("P#" + std::to_string(sentBefore + 2) + ":delay=1500");
+    auto twice = writing(second);
+    ASSERT_TRUE(runEventLoopUntil([&] { return requestsOf('P') > sentBefore; }, 5000));
+    twice->signal(SIGINT);
+    ASSERT_TRUE(twice->waitForError("Interrupt again to stop anyway.\n", 5000));
+    twice->signal(SIGINT);
+    const ProgramRun abandoned = twice->finish();
+    EXPECT_EQ(abandoned.status, 1);
+    EXPECT_NE(abandoned.err.find("Interrupted.\n"), std::string::npos) << abandoned.err;
+    EXPECT_EQ(stored("mconfig.mtb"), readFileBytes(first)) << "nothing moved onto the final names";
+    EXPECT_EQ(onRouter("read", {}).status, 0) << "the port was let go";
 }
 
 // Every device error ends the command with status 1 and prints its number and table text.

@@ -25,10 +25,20 @@ Console::~Console()
     endProgress();
 }
 
-void Console::result(const wxString& text)
+bool Console::result(const wxString& text)
 {
-    writeUtf8(out_, text);
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    return resultBytes(std::string(bytes.data(), bytes.length()));
+}
+
+bool Console::resultBytes(const std::string& bytes)
+{
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out_.flush();
+    if (out_.good())
+        return true;
+    error("vqn4: standard output does not take the result");
+    return false;
 }
 
 void Console::error(const wxString& text)

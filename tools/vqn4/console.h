@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include <wx/string.h>
 
@@ -23,12 +24,13 @@ public:
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
-    std::ostream& out() { return out_; }
     void setVerbosity(Verbosity verbosity) { verbosity_ = verbosity; }
     Verbosity verbosity() const { return verbosity_; }
 
-    // Results, UTF-8 on standard output.
-    void result(const wxString& text);
+    // Results on standard output: text as UTF-8, or bytes as they are. False, with a message,
+    // when standard output does not take them.
+    bool result(const wxString& text);
+    bool resultBytes(const std::string& bytes);
     // Messages on standard error, each followed by a line end. Errors are always shown,
     // warnings and notes unless quiet, details only when verbose.
     void error(const wxString& text);

@@ -122,8 +122,7 @@ int runPorts(Invocation& run)
     wxString text;
     for (const wxString& port : ports)
         text += port + "\n";
-    run.console.result(text);
-    return kExitSuccess;
+    return run.console.result(text) ? kExitSuccess : kExitFailure;
 }
 
 // As the Read command: the pool at its defaults, the read, the decisions on what was read, and

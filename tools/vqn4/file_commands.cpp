@@ -24,11 +24,13 @@ wxString fromLocal(const std::string& text)
     return wxString(text.c_str(), *wxConvFileName);
 }
 
-// The route table checked as Save checks it; the compiler keeps its messages and entries.
-bool routesCompile(RouteCompiler& compiler)
+bool openForReading(Invocation& run, const std::string& path, wxFile* file)
 {
-    compiler.readRoutesFromPool();
-    return compiler.compile(nullptr);
+    wxLogNull quiet; // told below, once
+    if (file->Open(fromLocal(path), wxFile::read))
+        return true;
+    run.failure("cannot open " + fromLocal(path));
+    return false;
 }
 
 } // namespace
@@ -95,13 +97,8 @@ bool generationTime(Invocation& run, wxDateTime* when)
 bool openConfiguration(Invocation& run, const std::string& path, ConfigurationPool& pool)
 {
     wxFile file;
-    {
-        wxLogNull quiet;
-        if (!file.Open(fromLocal(path), wxFile::read)) {
-            run.failure("cannot open " + fromLocal(path));
-            return false;
-        }
-    }
+    if (!openForReading(run, path, &file))
+        return false;
     wxFileInputStream input(file);
     const ConfigFileLoad load = loadConfigurationFile(pool, input);
     if (load.isCorrupt()) {
@@ -134,9 +131,7 @@ bool saveConfiguration(Invocation& run, ConfigurationPool& pool)
     if (!run.has("output")) {
         wxMemoryOutputStream text;
         pool.writeValuesToStream(text);
-        run.console.out() << streamBytes(text);
-        run.console.out().flush();
-        return run.console.out().good();
+        return run.console.resultBytes(streamBytes(text));
     }
     const wxString path = fromLocal(run.arguments.value("output"));
     switch (saveConfigurationFile(pool, path)) {
@@ -146,8 +141,8 @@ bool saveConfiguration(Invocation& run, ConfigurationPool& pool)
         run.failure("cannot create " + path);
         return false;
     case ConfigFileSave::writeFailed:
-        run.console.error(
-            captioned("Write Error", pool.getErrors().empty() ? kConfigSaveFailedText : pool.getErrors()[0]));
+        run.console.error(captioned(kConfigSaveFailedCaption,
+                                    pool.getErrors().empty() ? kConfigSaveFailedText : pool.getErrors()[0]));
         return false;
     }
     return false;
@@ -170,13 +165,9 @@ int runNew(Invocation& run)
 
 int runCheck(Invocation& run)
 {
-    const wxString path = fromLocal(run.word(0));
     wxFile file;
-    {
-        wxLogNull quiet;
-        if (!file.Open(path, wxFile::read))
-            return run.failure("cannot open " + path);
-    }
+    if (!openForReading(run, run.word(0), &file))
+        return kExitFailure;
     wxFileInputStream input(file);
     ConfigurationPool pool;
     buildConfigurationPool(pool);
@@ -197,14 +188,15 @@ int runCheck(Invocation& run)
 
     resetToDefaults(pool, true);
     RouteCompiler compiler(pool);
-    const bool routesValid = routesCompile(compiler);
+    compiler.readRoutesFromPool();
+    const bool routesValid = compiler.compile(nullptr);
     if (routesValid)
         report += wxString::Format("Routes: valid, %d routes, %d entries.\n", static_cast<int>(compiler.getRoutes().size()),
                                    static_cast<int>(compiler.getEntries().size()));
     else
         report += "Routes: invalid.\n" + messageLines(compiler.getErrors());
-    run.console.result(report);
-    return load.loadsSilently() && routesValid ? kExitSuccess : kExitFailure;
+    const bool shown = run.console.result(report);
+    return shown && load.loadsSilently() && routesValid ? kExitSuccess : kExitFailure;
 }
 
 int runRender(Invocation& run)
@@ -232,8 +224,7 @@ int runRender(Invocation& run)
     if (kind == "report") {
         wxString html;
         configurationToHtml(pool, html);
-        run.console.result(html);
-        return kExitSuccess;
+        return run.console.result(html) ? kExitSuccess : kExitFailure;
     }
     wxMemoryOutputStream router;
     wxMemoryOutputStream script;
@@ -245,7 +236,5 @@ int runRender(Invocation& run)
         return kExitFailure;
     }
     const wxMemoryOutputStream& chosen = kind == "router-config" ? router : kind == "driver-script" ? script : meta;
-    run.console.out() << streamBytes(chosen);
-    run.console.out().flush();
-    return run.console.out().good() ? kExitSuccess : kExitFailure;
+    return run.console.resultBytes(streamBytes(chosen)) ? kExitSuccess : kExitFailure;
 }

@@ -1,5 +1,6 @@
 // vqn4: the VQN4 stream router configuration tool for scripts. The work is in the vqn4cli
 // library and, below it, in the core library the windows use.
+#include <clocale>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -17,6 +18,9 @@
 
 int main(int argc, char** argv)
 {
+    // As in the window: file names and the router's file dates in the user's locale.
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
     wxInitializer toolkit;
     if (!toolkit.IsOk()) {
         std::fprintf(stderr, "vqn4: could not initialise the toolkit\n");

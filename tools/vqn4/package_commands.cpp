@@ -39,10 +39,11 @@ int runPackageCreate(Invocation& run)
     const PackageBuildResult result = buildPackage(options);
     if (!result.ok)
         return run.failure(wxString::FromUTF8(result.error));
-    run.console.result(wxString::Format("Packed %d file%s (%lld bytes) and the manifest into %s\n", result.memberCount,
-                                        result.memberCount == 1 ? "" : "s", result.memberBytes,
-                                        wxString(options.outputPath.string().c_str(), *wxConvFileName)));
-    return kExitSuccess;
+    const bool shown =
+        run.console.result(wxString::Format("Packed %d file%s (%lld bytes) and the manifest into %s\n",
+                                            result.memberCount, result.memberCount == 1 ? "" : "s", result.memberBytes,
+                                            wxString(options.outputPath.string().c_str(), *wxConvFileName)));
+    return shown ? kExitSuccess : kExitFailure;
 }
 
 int runPackageCheck(Invocation& run)
@@ -66,6 +67,5 @@ int runPackageCheck(Invocation& run)
            << "\n"
            << wxString::Format("Files: %d (%lld bytes)\n", package.fileCount(), package.totalBytes())
            << wxString::Format("Deletions: %d\n", package.deleteCount());
-    run.console.result(report);
-    return kExitSuccess;
+    return run.console.result(report) ? kExitSuccess : kExitFailure;
 }

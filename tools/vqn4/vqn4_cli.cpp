@@ -28,7 +28,7 @@ const std::vector<OptionSpec> kGlobalOptions = {
     {"help", 'h', "", "show this help and exit"},
     {"verbose", 'v', "", "show the procedure log"},
     {"quiet", 'q', "", "show only errors"},
-    {"engineering", 'e', "", "engineering mode: the procedures' extra log lines (with --verbose)"},
+    {"engineering", 'e', "", "engineering mode: the procedures' extra log lines (implies --verbose)"},
 };
 
 const std::vector<CommandSpec>& commands()
