@@ -167,7 +167,8 @@ TEST_F(Vqn4ProgramTest, InterruptLeavesAsExitDoes)
         setPoolText(pool, ConfigKey::Description, "abandoned");
     }));
 
-    fault("V#1:delay=3000");
+    // Requests left unanswered, so that no late answer reaches the next run.
+    fault("V#1:no-answer");
     auto beforeTransfer = writing(first);
     ASSERT_TRUE(runEventLoopUntil([&] { return requestsOf('V') == 1; }, 5000));
     beforeTransfer->signal(SIGINT);
@@ -186,7 +187,7 @@ TEST_F(Vqn4ProgramTest, InterruptLeavesAsExitDoes)
     EXPECT_EQ(stored("mconfig.mtb"), readFileBytes(first));
 
     const int sentBefore = requestsOf('P');
-    fault("P#" + std::to_string(sentBefore + 2) + ":delay=1500");
+    fault("P#" + std::to_string(sentBefore + 2) + ":no-answer");
     auto twice = writing(second);
     ASSERT_TRUE(runEventLoopUntil([&] { return requestsOf('P') > sentBefore; }, 5000));
     twice->signal(SIGINT);
