@@ -263,8 +263,9 @@ INSTANTIATE_TEST_SUITE_P(All, Vqn4DeviceErrorTest, testing::ValuesIn(kDeviceErro
 // input, which is /dev/null here), Yes with it.
 TEST_F(Vqn4ProgramTest, QuestionsAreRefusedUnlessTheirOptionIsGiven)
 {
-    const std::string otherRouter =
-        saved("other.mtb", configurationFile([](ConfigurationPool& pool) { setPoolText(pool, ConfigKey::Serial, "R9"); }));
+    const std::string otherRouter = saved("other.mtb", configurationFile([](ConfigurationPool& pool) {
+        setPoolText(pool, ConfigKey::Serial, "R9");
+    }));
     std::string badChecksum = configurationFile();
     badChecksum.replace(badChecksum.rfind("CheckSum=") + 9, 4, "abcd");
     const std::string itemsInError = "Parity1=none\r\n" + configurationFile();

@@ -2,7 +2,6 @@
 // subcommands share with them.
 
 #include <cstdlib>
-#include <memory>
 
 #include <wx/file.h>
 #include <wx/filefn.h>
@@ -191,7 +190,8 @@ int runCheck(Invocation& run)
     compiler.readRoutesFromPool();
     const bool routesValid = compiler.compile(nullptr);
     if (routesValid)
-        report += wxString::Format("Routes: valid, %d routes, %d entries.\n", static_cast<int>(compiler.getRoutes().size()),
+        report += wxString::Format("Routes: valid, %d routes, %d entries.\n",
+                                   static_cast<int>(compiler.getRoutes().size()),
                                    static_cast<int>(compiler.getEntries().size()));
     else
         report += "Routes: invalid.\n" + messageLines(compiler.getErrors());

@@ -1,5 +1,7 @@
 #include "terminal_view.h"
 
+#include <utility>
+
 #include "device/device_errors.h"
 
 namespace {
