@@ -53,6 +53,14 @@ protected:
     bool failed() const { return driver_.hasFailed(); }
     ConfigMessage response() const { return driver_.getResponse(); }
 
+    // The device error box first, then the log line; returns next.
+    int fail(int deviceError, const wxString& logLine, int next);
+    // The answers to V and S as the configuration procedures judge them. Each keeps what it
+    // found (the version text; the device information, also when it is refused) and logs it, or
+    // shows the device error and its log line and returns false.
+    bool acceptVersion(wxString& version);
+    bool acceptConfigurationDeviceInfo(struct DeviceInfo& info);
+
     // A fresh start for the sequence numbers, from the clock.
     void reseedSequence();
     void startTimer();
