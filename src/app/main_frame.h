@@ -129,7 +129,6 @@ private:
     wxString chooseConfigurationFile(const wxString& title, long style);
     void writeConfigurationFile(const wxString& path);
     void setUpSerialPort();
-    bool acceptReadConfiguration(const class ReadDialog& dialog);
 
     wxArrayString ports_;
     int selectedPort_ = -1;

@@ -13,16 +13,16 @@
 
 #include "app/main_frame.h"
 #include "common/app_globals.h"
-#include "common/line_reader.h"
 #include "device/error_report.h"
 #include "device/firmware_update_dialog.h"
 #include "device/preview_config_dialog.h"
+#include "device/read_acceptance.h"
 #include "device/read_dialog.h"
 #include "device/verbose_error_dialog.h"
 #include "device/write_dialog.h"
 #include "output/driver_script.h"
 #include "output/router_config.h"
-#include "routing/route_compiler.h"
+#include "output/write_files.h"
 
 namespace {
 
@@ -35,6 +35,27 @@ std::unique_ptr<char[]> copyBlock(const wxMemoryOutputStream& buffer, long& leng
         buffer.CopyTo(block.get(), static_cast<size_t>(length));
     return block;
 }
+
+// The questions after a read, asked in boxes over the main window.
+class ReadQuestionBoxes : public ReadQuestions {
+public:
+    explicit ReadQuestionBoxes(wxWindow* parent) : parent_(parent) {}
+
+    bool keepDespiteChecksum() override
+    {
+        return reportDeviceError(parent_, 9, wxYES_NO, kReadChecksumDetail) == wxYES;
+    }
+
+    bool keepItemsInError(const wxArrayString& errors) override
+    {
+        VerboseErrorDialog dialog(parent_, wxID_ANY, kReadItemsInErrorCaption, kReadItemsInErrorQuestion, wxYES_NO);
+        dialog.addErrorDetails(errors);
+        return dialog.ShowModal() == wxYES;
+    }
+
+private:
+    wxWindow* parent_;
+};
 
 } // namespace
 
@@ -66,48 +87,11 @@ void MainFrame::onRead(wxCommandEvent&)
         ReadDialog dialog(this, serialPort_, pool_);
         dialog.showDetails(engineeringMode);
         dialog.ShowModal();
-        if (!acceptReadConfiguration(dialog))
+        ReadQuestionBoxes questions(this);
+        if (!acceptReadConfiguration(pool_, dialog.procedure(), questions))
             resetToDefaults(false);
     }
     refreshFromPool();
-}
-
-// Decides whether the configuration just read stays: it must have been read, its own checksum
-// must match (or the user goes on anyway), and items in error must be accepted by the user.
-// Then the device's identity is stored with it.
-bool MainFrame::acceptReadConfiguration(const ReadDialog& dialog)
-{
-    // Made before the checksum is computed, which starts a new error list in the pool.
-    VerboseErrorDialog errors(this, wxID_ANY, "Internal Error # mc001",
-                              "The configuration in the device appears to be invalid.\n"
-                              "(Internal error # mc001)\n\n"
-                              "WARNING: The configuration items in error will be reset\n"
-                              "to their default values.\n\n"
-                              "Do still you wish to continue reading the device?",
-                              wxYES_NO);
-    errors.addErrorDetails(pool_);
-
-    if (dialog.configNotRead())
-        return false;
-
-    const wxString stored = trimRight(poolText(pool_, ConfigKey::CheckSum));
-    if (!stored.empty()) {
-        const wxString calculated = formatChecksum(computeConfigurationChecksum());
-        if (calculated != stored) {
-            wxLogDebug("Bad config data. calc'd_chksum=%s, file_chksum=%s", calculated, stored);
-            if (reportDeviceError(this, 9, wxYES_NO, "Continue Anyway?") != wxYES)
-                return false;
-        }
-    }
-
-    if (dialog.itemsInError() && errors.ShowModal() != wxYES)
-        return false;
-
-    setPoolText(pool_, ConfigKey::FirmwareVersion, dialog.firmwareVersion());
-    setPoolText(pool_, ConfigKey::Serial, dialog.serialNumber());
-    setPoolInt(pool_, ConfigKey::ChannelCount, static_cast<int>(dialog.channelCount()));
-    pool_.setUnmodified();
-    return true;
 }
 
 void MainFrame::onWrite(wxCommandEvent&)
@@ -119,17 +103,10 @@ void MainFrame::onWrite(wxCommandEvent&)
     if (!Validate() || !TransferDataFromWindow())
         return;
 
-    RouteCompiler compiler(pool_);
-    compiler.readRoutesFromPool();
-    writeRouterConfiguration(routerBuffer);
-    if (!compiler.compile(&routerBuffer)) {
-        wxMessageBox("The routing table contains errors.\nYou must fix the errors in the route setup window",
-                     "Routing Table Invalid", wxOK | wxICON_ERROR | wxCENTRE, this);
+    if (!writeConfigurationFiles(pool_, routerBuffer, scriptBuffer, metaBuffer)) {
+        wxMessageBox(kRouteTableInvalidText, kRouteTableInvalidCaption, wxOK | wxICON_ERROR | wxCENTRE, this);
         return;
     }
-    writeDriverScript(scriptBuffer);
-    setPoolText(pool_, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum()));
-    pool_.writeValuesToStream(metaBuffer);
 
     long metaLength = 0;
     long routerLength = 0;

@@ -8,16 +8,15 @@
 #include <wx/wfstream.h>
 
 #include "app/main_frame.h"
+#include "config/config_file.h"
 #include "config/config_schema.h"
 #include "device/verbose_error_dialog.h"
-
+#include "output/write_files.h"
 #include "routing/route_compiler.h"
 
 namespace {
 
 const wxString kConfigurationFilter = "Router Configuration Files(*.mtb)|*.mtb";
-const wxString kSaveFailed =
-    "An error occured while saving configuration.\nPlease check that the file is writable.";
 
 } // namespace
 
@@ -46,37 +45,17 @@ void MainFrame::onOpen(wxCommandEvent&)
             return;
     }
     wxFileInputStream input(file);
-    resetToDefaults(false);
-    ConfigPoolStatus status;
-    {
-        wxLogNull quiet; // a failing read is reported through the status
-        status = pool_.readValuesFromStream(input);
-    }
-
-    if (status == cpstatNO_ERROR || status == cpstatINCOMPLETE_READ) {
-        // The checksum is recomputed from the values read, so reordered lines, comments and
-        // trailing blanks do not matter but any changed value does.
-        const wxString calculated = formatChecksum(computeConfigurationChecksum());
-        const wxString stored = poolText(pool_, ConfigKey::CheckSum);
-        if (calculated != stored) {
-            wxLogDebug("Bad file. calc'd_chksum=%s, file_chksum=%s", calculated, stored);
-            wxMessageBox("The file is corrupt and cannot be loaded.", "Configuration File Corrupt",
-                         wxOK | wxICON_ERROR, this);
-            resetToDefaults(false);
-        } else {
-            pool_.setUnmodified();
-        }
-    } else {
-        VerboseErrorDialog dialog(this, wxID_ANY, "File Read Error",
-                                  "The configuration file contains errors.\n"
-                                  "If you wish to load this file anyway, the parameters\n"
-                                  "in error will be corrected by using their default values.\n"
-                                  "\n"
-                                  "Do you still wish to load this file?",
-                                  wxYES_NO);
-        dialog.addErrorDetails(pool_);
+    const ConfigFileLoad load = loadConfigurationFile(pool_, input);
+    if (load.isCorrupt()) {
+        wxMessageBox(kCorruptFileText, kCorruptFileCaption, wxOK | wxICON_ERROR, this);
+        resetToDefaults(false);
+    } else if (load.hasItemsInError()) {
+        VerboseErrorDialog dialog(this, wxID_ANY, kFileErrorsCaption, kFileErrorsQuestion, wxYES_NO);
+        dialog.addErrorDetails(load.errors);
         if (dialog.ShowModal() != wxYES)
             resetToDefaults(false);
+    } else {
+        pool_.setUnmodified();
     }
     refreshFromPool();
 }
@@ -87,8 +66,7 @@ void MainFrame::onSave(wxCommandEvent&)
         return; // the validator has told the user what is wrong
 
     if (!routeTableIsValid()) {
-        wxMessageBox("The routing table contains errors.\nYou must fix the errors in the route setup window",
-                     "Routing Table Invalid", wxOK | wxICON_ERROR, this);
+        wxMessageBox(kRouteTableInvalidText, kRouteTableInvalidCaption, wxOK | wxICON_ERROR, this);
         return;
     }
     setPoolText(pool_, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum()));
@@ -102,30 +80,12 @@ void MainFrame::onSave(wxCommandEvent&)
     writeConfigurationFile(path);
 }
 
-// The new file is written beside the old one and renamed over it only when every line was
-// written, so a failed save (full disk, lost connection) leaves the old file as it was.
 void MainFrame::writeConfigurationFile(const wxString& path)
 {
-    bool opened = false;
-    bool saved = false;
-    {
-        wxLogNull quiet; // failures are reported below, once
-        wxTempFileOutputStream output(path);
-        opened = output.IsOk();
-        if (opened) {
-            saved = pool_.writeValuesToStream(output) == cpstatNO_ERROR && output.Commit();
-            if (!saved)
-                output.Discard();
-        }
-    }
-    if (!opened) {
-        wxLogDebug("Could not open file for output");
-        return;
-    }
-    if (!saved) {
+    if (saveConfigurationFile(pool_, path) == ConfigFileSave::writeFailed) {
         const wxArrayString& errors = pool_.getErrors();
-        wxMessageBox(errors.empty() ? kSaveFailed : errors[0], "Write Error", wxOK | wxICON_EXCLAMATION,
-                     this);
+        wxMessageBox(errors.empty() ? kConfigSaveFailedText : errors[0], kConfigSaveFailedCaption,
+                     wxOK | wxICON_EXCLAMATION, this);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <wx/time.h>
 
+#include "device/device_info.h"
 #include "link/serial_port.h"
 
 DeviceProcedure::DeviceProcedure(wxSerialPort_& port, ProcedureView& view)
@@ -25,6 +26,7 @@ void DeviceProcedure::onTimer(wxTimerEvent&)
 
 void DeviceProcedure::onUpdateTimer()
 {
+    driver_.alignTicks(kDriverPhaseMs);
     bool& busy = timerBusy();
     if (busy)
         return;
@@ -48,6 +50,44 @@ ConfigMessage DeviceProcedure::newRequest(char command)
 void DeviceProcedure::send(const ConfigMessage& request, int timeoutMs)
 {
     driver_.sendRequest(request, true, timeoutMs);
+}
+
+int DeviceProcedure::fail(int deviceError, const wxString& logLine, int next)
+{
+    view_.showDeviceError(deviceError);
+    view_.appendLog(logLine);
+    return next;
+}
+
+bool DeviceProcedure::acceptVersion(wxString& version)
+{
+    if (failed()) {
+        fail(3, "**FAILED** : Could not read device version!\n", 0);
+        return false;
+    }
+    version = payloadText(response(), 0);
+    view_.appendLog("Firmware Version : " + version + "\n");
+    return true;
+}
+
+bool DeviceProcedure::acceptConfigurationDeviceInfo(DeviceInfo& info)
+{
+    const ConfigMessage answer = response();
+    if (failed() || answer.getPayloadLength() < 2) {
+        fail(4, "**FAILED** : Could not read device information!\n", 0);
+        return false;
+    }
+    if (answer.getPayloadByte(0) != 0) {
+        fail(1, " **FAILED** : The device information returned is invalid.", 0);
+        return false;
+    }
+    info = parseDeviceInfo(answer);
+    if (!info.isWellFormedForConfiguration()) {
+        fail(2, " **FAILED** : The device information returned is invalid (bad format).", 0);
+        return false;
+    }
+    view_.appendLog("Serial Number : " + info.serial + "\n");
+    return true;
 }
 
 void DeviceProcedure::reseedSequence()

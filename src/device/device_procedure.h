@@ -17,11 +17,11 @@ class DeviceProcedure : public wxEvtHandler {
 public:
     static constexpr int kTickMs = 50;
     static constexpr int kRequestTimeoutMs = 4000;
-    // The link driver ticks this long after the procedure's own tick, that is just before the
-    // next one: an answer that arrived meanwhile is then taken in time for that next tick, so
-    // each request costs one tick instead of two, also when the line needs most of the period
+    // The link driver ticks this long after each of the procedure's own ticks, that is just
+    // before the next one: an answer that arrived meanwhile is then taken in time for that tick,
+    // so each request costs one tick instead of two, also when the line needs most of the period
     // to carry a full frame.
-    static constexpr int kDriverPhaseMs = 48;
+    static constexpr int kDriverPhaseMs = 49;
 
     DeviceProcedure(wxSerialPort_& port, ProcedureView& view);
     ~DeviceProcedure() override;
@@ -52,6 +52,14 @@ protected:
     bool answered() const { return driver_.isComplete(); }
     bool failed() const { return driver_.hasFailed(); }
     ConfigMessage response() const { return driver_.getResponse(); }
+
+    // The device error box first, then the log line; returns next.
+    int fail(int deviceError, const wxString& logLine, int next);
+    // The answers to V and S as the configuration procedures judge them. Each keeps what it
+    // found (the version text; the device information, also when it is refused) and logs it, or
+    // shows the device error and its log line and returns false.
+    bool acceptVersion(wxString& version);
+    bool acceptConfigurationDeviceInfo(struct DeviceInfo& info);
 
     // A fresh start for the sequence numbers, from the clock.
     void reseedSequence();

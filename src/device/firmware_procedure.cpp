@@ -348,18 +348,13 @@ int FirmwareProcedure::onInfo()
 {
     const ConfigMessage answer = response();
     // Here the box comes before the log line.
-    const auto fail = [this](int deviceError, const wxString& logLine) {
-        view_.showDeviceError(deviceError);
-        view_.appendLog(logLine);
-        return fsFAILED;
-    };
     if (failed() || answer.getPayloadLength() < 2)
-        return fail(3, "**FAILED** : Could not detect device.!\n");
+        return fail(3, "**FAILED** : Could not detect device.!\n", fsFAILED);
     if (answer.getPayloadByte(0) != 0)
-        return fail(1, "**FAILED** : The device information returned is invalid.");
+        return fail(1, "**FAILED** : The device information returned is invalid.", fsFAILED);
     const DeviceInfo info = parseDeviceInfo(answer);
     if (!info.isWellFormedForFirmware())
-        return fail(2, " **FAILED** : The device information returned is invalid (bad format).");
+        return fail(2, " **FAILED** : The device information returned is invalid (bad format).", fsFAILED);
 
     const long platform = info.platform;
     const bool tooOld = platform < package_.platformVerMin();

@@ -1,22 +1,14 @@
 #include "device/firmware_update_dialog.h"
 
-#include <algorithm>
-
-#include <wx/button.h>
-#include <wx/gauge.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/textctrl.h>
-
-#include "device/error_report.h"
 
 const char* const FirmwareUpdateDialog::kSelectTitle = "Select Firmware Package";
 const char* const FirmwareUpdateDialog::kPackageFilter = "Vesk Firmware Packages(*.vpk)|*.vpk|All Files|*.*";
 
 FirmwareUpdateDialog::FirmwareUpdateDialog(wxWindow* parent, wxSerialPort_& port, const wxString& packagePath,
                                            long style)
-    : wxDialog(parent, wxID_ANY, "Firmware Update", wxDefaultPosition, wxDefaultSize, style),
+    : ProcedureDialog<FirmwareView>(parent, wxID_ANY, "Firmware Update", wxDefaultPosition, wxDefaultSize, style),
       procedure_(port, *this, packagePath)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -42,9 +34,9 @@ FirmwareUpdateDialog::FirmwareUpdateDialog(wxWindow* parent, wxSerialPort_& port
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     exit_ = new wxButton(this, ID_FIRMWARE_EXIT, "E&xit");
-    write_ = new wxButton(this, ID_FIRMWARE_WRITE, "&Write");
+    retry_ = new wxButton(this, ID_FIRMWARE_WRITE, "&Write");
     auto* details = new wxButton(this, ID_FIRMWARE_DETAILS, "Show &Details");
-    for (wxButton* button : {exit_, write_, details})
+    for (wxButton* button : {exit_, retry_, details})
         buttons->Add(button, 0, wxALL, 5);
     sizer->Add(buttons, 0, wxALIGN_CENTRE);
 
@@ -53,14 +45,11 @@ FirmwareUpdateDialog::FirmwareUpdateDialog(wxWindow* parent, wxSerialPort_& port
 
     SetSizer(sizer);
     sizer->Fit(this);
-    // The log starts folded away below the visible area.
-    detailsDelta_ = log_->GetSize().GetHeight() + 10;
-    const wxSize size = GetSize();
-    SetSize(size.GetWidth(), size.GetHeight() - detailsDelta_);
+    foldLog();
     CentreOnScreen();
 
     gauge_->SetRange(100);
-    write_->Disable();
+    retry_->Disable();
     Bind(wxEVT_BUTTON, &FirmwareUpdateDialog::onExit, this, ID_FIRMWARE_EXIT);
     Bind(wxEVT_BUTTON, &FirmwareUpdateDialog::onWriteButton, this, ID_FIRMWARE_WRITE);
     Bind(wxEVT_BUTTON, &FirmwareUpdateDialog::onShowDetails, this, ID_FIRMWARE_DETAILS);
@@ -79,7 +68,7 @@ int FirmwareUpdateDialog::ShowModal()
 
 void FirmwareUpdateDialog::onWriteButton(wxCommandEvent&)
 {
-    if (write_->IsEnabled())
+    if (retry_->IsEnabled())
         procedure_.onWriteButton();
 }
 
@@ -98,65 +87,6 @@ void FirmwareUpdateDialog::onClose(wxCloseEvent& event)
     }
     // Closing is leaving by Exit: the port closed, the modal loop ended.
     procedure_.onExit();
-}
-
-void FirmwareUpdateDialog::showDetails(bool show)
-{
-    if (show != detailsShown_) {
-        wxCommandEvent event;
-        onShowDetails(event);
-    }
-}
-
-void FirmwareUpdateDialog::onShowDetails(wxCommandEvent&)
-{
-    const wxSize size = GetSize();
-    SetSize(size.GetWidth(), size.GetHeight() + (detailsShown_ ? -detailsDelta_ : detailsDelta_));
-    detailsShown_ = !detailsShown_;
-}
-
-void FirmwareUpdateDialog::appendLog(const wxString& text)
-{
-    log_->AppendText(text);
-}
-
-void FirmwareUpdateDialog::clearLog()
-{
-    log_->Clear();
-}
-
-void FirmwareUpdateDialog::setGauge(int value)
-{
-    // Folders created add to the progress beyond the files' share: the gauge stops at its top.
-    gauge_->SetValue(std::clamp(value, 0, gauge_->GetRange()));
-}
-
-void FirmwareUpdateDialog::enableExit(bool enable)
-{
-    exit_->Enable(enable);
-}
-
-void FirmwareUpdateDialog::enableRetry(bool enable)
-{
-    write_->Enable(enable);
-}
-
-void FirmwareUpdateDialog::showDeviceError(int number)
-{
-    reportDeviceError(this, number, wxOK, wxString());
-}
-
-int FirmwareUpdateDialog::showMessage(const wxString& message, const wxString& caption, long style)
-{
-    return wxMessageBox(message, caption, style, this);
-}
-
-void FirmwareUpdateDialog::endProcedure(int result)
-{
-    if (IsModal())
-        EndModal(result);
-    else
-        SetReturnCode(result);
 }
 
 void FirmwareUpdateDialog::setDescription(const wxString& text)

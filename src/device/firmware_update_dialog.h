@@ -1,13 +1,9 @@
 #pragma once
 
-#include <wx/dialog.h>
-
 #include "device/firmware_procedure.h"
+#include "device/procedure_dialog.h"
 
-class wxButton;
-class wxGauge;
 class wxStaticText;
-class wxTextCtrl;
 
 // Control identifiers of the firmware update dialog.
 enum FirmwareDialogId {
@@ -23,7 +19,7 @@ enum FirmwareDialogId {
 // The modal window of the Firmware Update command: the package's name and description, a gauge,
 // "E&xit", "&Write" and "Show &Details", and a log that unfolds below. The update itself is a
 // FirmwareProcedure shown through this window.
-class FirmwareUpdateDialog : public wxDialog, public FirmwareView {
+class FirmwareUpdateDialog : public ProcedureDialog<FirmwareView> {
 public:
     // The file dialog of the command that chooses the package.
     static const char* const kSelectTitle;
@@ -41,22 +37,10 @@ public:
     void onUpdateTimer() { procedure_.onUpdateTimer(); }
     void onWriteButton(wxCommandEvent& event);
     void onExit(wxCommandEvent& event);
-    void onShowDetails(wxCommandEvent& event);
-    void showDetails(bool show);
-    bool isDetailsShown() const { return detailsShown_; }
-    int getDetailsDelta() const { return detailsDelta_; }
 
     const FirmwareProcedure& procedure() const { return procedure_; }
 
-    // FirmwareView
-    void appendLog(const wxString& text) override;
-    void clearLog() override;
-    void setGauge(int value) override;
-    void enableExit(bool enable) override;
-    void enableRetry(bool enable) override;
-    void showDeviceError(int number) override;
-    int showMessage(const wxString& message, const wxString& caption, long style) override;
-    void endProcedure(int result) override;
+    // FirmwareView (the rest of the view is the common window's; its second button is Write)
     void setDescription(const wxString& text) override;
     void setPackageName(const wxString& name) override;
 
@@ -65,11 +49,5 @@ private:
 
     wxStaticText* packageName_ = nullptr;
     wxTextCtrl* description_ = nullptr;
-    wxGauge* gauge_ = nullptr;
-    wxButton* exit_ = nullptr;
-    wxButton* write_ = nullptr;
-    wxTextCtrl* log_ = nullptr;
-    bool detailsShown_ = false;
-    int detailsDelta_ = 0;
     FirmwareProcedure procedure_;
 };

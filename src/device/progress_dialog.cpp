@@ -1,18 +1,10 @@
 #include "device/progress_dialog.h"
 
-#include <algorithm>
-
-#include <wx/button.h>
-#include <wx/gauge.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/textctrl.h>
-
-#include "device/error_report.h"
 
 ProgressDialog::ProgressDialog(wxWindow* parent, const wxString& title, const wxString& heading, long style)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, style)
+    : ProcedureDialog<ProcedureView>(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, style)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 
@@ -28,8 +20,8 @@ ProgressDialog::ProgressDialog(wxWindow* parent, const wxString& title, const wx
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     exit_ = new wxButton(this, ID_PROGRESS_EXIT, "E&xit");
     retry_ = new wxButton(this, ID_PROGRESS_RETRY, "&Retry");
-    details_ = new wxButton(this, ID_PROGRESS_DETAILS, "Show &Details");
-    for (wxButton* button : {exit_, retry_, details_})
+    auto* details = new wxButton(this, ID_PROGRESS_DETAILS, "Show &Details");
+    for (wxButton* button : {exit_, retry_, details})
         buttons->Add(button, 0, wxALL, 5);
     sizer->Add(buttons, 0, wxALIGN_CENTRE);
 
@@ -38,68 +30,7 @@ ProgressDialog::ProgressDialog(wxWindow* parent, const wxString& title, const wx
 
     SetSizer(sizer);
     sizer->Fit(this);
-    // The log starts folded away below the visible area.
-    detailsDelta_ = log_->GetSize().GetHeight() + 10;
-    const wxSize size = GetSize();
-    SetSize(size.GetWidth(), size.GetHeight() - detailsDelta_);
+    foldLog();
 
     Bind(wxEVT_BUTTON, &ProgressDialog::onShowDetails, this, ID_PROGRESS_DETAILS);
-}
-
-void ProgressDialog::showDetails(bool show)
-{
-    if (show != detailsShown_) {
-        wxCommandEvent event;
-        onShowDetails(event);
-    }
-}
-
-void ProgressDialog::onShowDetails(wxCommandEvent&)
-{
-    const wxSize size = GetSize();
-    SetSize(size.GetWidth(), size.GetHeight() + (detailsShown_ ? -detailsDelta_ : detailsDelta_));
-    detailsShown_ = !detailsShown_;
-}
-
-void ProgressDialog::appendLog(const wxString& text)
-{
-    log_->AppendText(text);
-}
-
-void ProgressDialog::clearLog()
-{
-    log_->Clear();
-}
-
-void ProgressDialog::setGauge(int value)
-{
-    gauge_->SetValue(std::clamp(value, 0, gauge_->GetRange()));
-}
-
-void ProgressDialog::enableExit(bool enable)
-{
-    exit_->Enable(enable);
-}
-
-void ProgressDialog::enableRetry(bool enable)
-{
-    retry_->Enable(enable);
-}
-
-void ProgressDialog::showDeviceError(int number)
-{
-    reportDeviceError(this, number, wxOK, wxString());
-}
-
-int ProgressDialog::showMessage(const wxString& message, const wxString& caption, long style)
-{
-    return wxMessageBox(message, caption, style, this);
-}
-
-void ProgressDialog::endProcedure(int result)
-{
-    if (IsModal())
-        EndModal(result);
-    else
-        SetReturnCode(result);
 }

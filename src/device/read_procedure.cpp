@@ -45,13 +45,6 @@ void ReadProcedure::showProgress()
     view_.setGauge(std::clamp(progress_, 0, 100));
 }
 
-int ReadProcedure::fail(int deviceError, const wxString& logLine, int next)
-{
-    view_.showDeviceError(deviceError);
-    view_.appendLog(logLine);
-    return next;
-}
-
 void ReadProcedure::setState(int n)
 {
     state_ = n;
@@ -160,10 +153,8 @@ int ReadProcedure::tick()
 
 int ReadProcedure::onVersion()
 {
-    if (failed())
-        return fail(3, "**FAILED** : Could not read device version!\n");
-    firmwareVersion_ = payloadText(response(), 0);
-    view_.appendLog("Firmware Version : " + firmwareVersion_ + "\n");
+    if (!acceptVersion(firmwareVersion_))
+        return rsFAILED;
     progress_ += 5;
     showProgress();
     return rsSEND_INFO;
@@ -171,17 +162,12 @@ int ReadProcedure::onVersion()
 
 int ReadProcedure::onInfo()
 {
-    const ConfigMessage answer = response();
-    if (failed() || answer.getPayloadLength() < 2)
-        return fail(4, "**FAILED** : Could not read device information!\n");
-    if (answer.getPayloadByte(0) != 0)
-        return fail(1, " **FAILED** : The device information returned is invalid.");
-    const DeviceInfo info = parseDeviceInfo(answer);
+    DeviceInfo info;
+    const bool accepted = acceptConfigurationDeviceInfo(info);
     channelCount_ = info.channelsConverted ? info.channels : -1;
-    if (!info.isWellFormedForConfiguration())
-        return fail(2, " **FAILED** : The device information returned is invalid (bad format).");
+    if (!accepted)
+        return rsFAILED;
     serialNumber_ = info.serial;
-    view_.appendLog("Serial Number : " + serialNumber_ + "\n");
     progress_ += 5;
     showProgress();
     return rsSEND_ATTRIBUTES;
@@ -190,7 +176,7 @@ int ReadProcedure::onInfo()
 int ReadProcedure::onAttributes()
 {
     if (failed())
-        return fail(4, "**FAILED** : Timeout while fetching configuration attributes\n");
+        return fail(4, "**FAILED** : Timeout while fetching configuration attributes\n", rsFAILED);
     const ConfigMessage answer = response();
     routerCrc_ = answer.getCrc();
     configLength_ = answer.getFileLength();
@@ -200,7 +186,7 @@ int ReadProcedure::onAttributes()
     if (flags & 0x01)
         return fail(5, "**FAILED** : Config file missing\n", rsEXIT);
     if (flags & 0x02)
-        return fail(7, "**FAILED** : Config file is not really a valid file\n");
+        return fail(7, "**FAILED** : Config file is not really a valid file\n", rsFAILED);
     view_.appendLog("Configuration ");
     view_.appendLog(wxString::Format("(%ld bytes)", configLength_));
     view_.appendLog(" written on ");
@@ -214,11 +200,11 @@ int ReadProcedure::onAttributes()
 int ReadProcedure::onPiece()
 {
     if (failed())
-        return fail(4, "**FAILED** : Timeout while fetching configuration\n");
+        return fail(4, "**FAILED** : Timeout while fetching configuration\n", rsFAILED);
     const ConfigMessage answer = response();
     const int flags = answer.getFlags();
     if (flags & 0x02)
-        return fail(6, "**FAILED** : An error occured while fetching configuration\n");
+        return fail(6, "**FAILED** : An error occured while fetching configuration\n", rsFAILED);
     const bool morePieces = (flags & 0x01) != 0;
     bytesReceived_ += std::max(0, answer.getPayloadLength() - 1);
     // A router that reports an empty file gives no fraction to show; the gauge then jumps to
@@ -254,7 +240,7 @@ int ReadProcedure::checkData()
     const unsigned crc = crc16(buffer.data(), buffer.size());
     wxLogDebug("Config Crc: router=%04x gui=%04x", routerCrc_, crc);
     if (crc != routerCrc_)
-        return fail(8, "**FAILED** : Configuration data failed CRC check.\n");
+        return fail(8, "**FAILED** : Configuration data failed CRC check.\n", rsFAILED);
 
     configNotRead_ = false;
     wxMemoryInputStream input(buffer.data(), buffer.size());

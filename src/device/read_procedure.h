@@ -53,7 +53,6 @@ protected:
 private:
     void showInternalError(const wxString& code);
     void showProgress();
-    int fail(int deviceError, const wxString& logLine, int next = rsFAILED);
     int checkData();
     int onVersion();
     int onInfo();

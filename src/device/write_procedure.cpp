@@ -69,13 +69,6 @@ wxString WriteProcedure::internalErrorText(const wxString& code)
            "(Internal error # " + code + ")";
 }
 
-int WriteProcedure::fail(int deviceError, const wxString& logLine)
-{
-    view_.showDeviceError(deviceError);
-    view_.appendLog(logLine);
-    return wsFAILED;
-}
-
 void WriteProcedure::setState(int n)
 {
     state_ = n;
@@ -257,10 +250,8 @@ int WriteProcedure::tick()
 
 int WriteProcedure::onVersion()
 {
-    if (failed())
-        return fail(3, "**FAILED** : Could not read device version!\n");
-    deviceVersion_ = payloadText(response(), 0);
-    view_.appendLog("Firmware Version : " + deviceVersion_ + "\n");
+    if (!acceptVersion(deviceVersion_))
+        return wsFAILED;
     progressBase_ += 2;
     view_.setGauge(progressBase_);
     return wsSEND_INFO;
@@ -268,17 +259,11 @@ int WriteProcedure::onVersion()
 
 int WriteProcedure::onInfo()
 {
-    const ConfigMessage answer = response();
-    if (failed() || answer.getPayloadLength() < 2)
-        return fail(4, "**FAILED** : Could not read device information!\n");
-    if (answer.getPayloadByte(0) != 0)
-        return fail(1, " **FAILED** : The device information returned is invalid.");
-    const DeviceInfo info = parseDeviceInfo(answer);
-    if (!info.isWellFormedForConfiguration())
-        return fail(2, " **FAILED** : The device information returned is invalid (bad format).");
+    DeviceInfo info;
+    if (!acceptConfigurationDeviceInfo(info))
+        return wsFAILED;
     deviceSerial_ = info.serial;
     deviceChannels_ = info.channels;
-    view_.appendLog("Serial Number : " + deviceSerial_ + "\n");
     progressBase_ += 2;
     view_.setGauge(progressBase_);
     return wsNEXT_FILE;
@@ -288,9 +273,9 @@ int WriteProcedure::onData()
 {
     const ConfigMessage answer = response();
     if (failed() || answer.getPayloadLength() < 1)
-        return fail(4, "**FAILED** : Timeout while sending configuration\n");
+        return fail(4, "**FAILED** : Timeout while sending configuration\n", wsFAILED);
     if (answer.getFlags() & 0x01)
-        return fail(11, "**FAILED** : An I/O error occurred while completing write.\n");
+        return fail(11, "**FAILED** : An I/O error occurred while completing write.\n", wsFAILED);
     showTransferProgress(fileIndex_);
     return bytesLeft(files_[fileIndex_]) > 0 ? wsSEND_DATA : wsSEND_VERIFY;
 }
@@ -299,7 +284,7 @@ int WriteProcedure::onVerify()
 {
     const ConfigMessage answer = response();
     if (failed() || answer.getPayloadLength() < 1)
-        return fail(4, "**FAILED** : Timeout while verifying transfer.\n");
+        return fail(4, "**FAILED** : Timeout while verifying transfer.\n", wsFAILED);
     const TransferFile& file = files_[fileIndex_];
     const unsigned local = crc16(file.data, static_cast<size_t>(file.length));
     const unsigned remote = answer.getCrc();
@@ -322,9 +307,9 @@ int WriteProcedure::onMove()
 {
     const ConfigMessage answer = response();
     if (failed() || answer.getPayloadLength() < 1)
-        return fail(4, "**FAILED** : Timeout while completing transfer.\n");
+        return fail(4, "**FAILED** : Timeout while completing transfer.\n", wsFAILED);
     if (answer.getFlags() & 0x01)
-        return fail(13, "**FAILED** : An I/O error occurred while completing write.\n");
+        return fail(13, "**FAILED** : An I/O error occurred while completing write.\n", wsFAILED);
     view_.setGauge(progressBase_ + 6 * (moveIndex_ + 1) / 3);
     return wsNEXT_MOVE;
 }

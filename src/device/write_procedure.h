@@ -65,7 +65,6 @@ protected:
     bool& timerBusy() override;
 
 private:
-    int fail(int deviceError, const wxString& logLine);
     int endActions(int n);
     int runConfigurationChecks();
     void sendOpeningPiece();

@@ -31,13 +31,19 @@ RouterSlipDriver::~RouterSlipDriver()
     Stop();
 }
 
-void RouterSlipDriver::start(int firstTickMs)
+void RouterSlipDriver::start(int phaseMs)
 {
     running_ = true;
-    if (firstTickMs > 0 && firstTickMs != kTickMs)
-        Start(firstTickMs, wxTIMER_ONE_SHOT);
+    if (phaseMs > 0 && phaseMs < kTickMs)
+        Start(phaseMs, wxTIMER_ONE_SHOT);
     else
         Start(kTickMs, wxTIMER_CONTINUOUS);
+}
+
+void RouterSlipDriver::alignTicks(int phaseMs)
+{
+    if (running_ && phaseMs > 0 && phaseMs < kTickMs)
+        Start(phaseMs, wxTIMER_ONE_SHOT);
 }
 
 void RouterSlipDriver::stop()

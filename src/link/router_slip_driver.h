@@ -35,9 +35,13 @@ public:
     explicit RouterSlipDriver(wxIOBase& port);
     ~RouterSlipDriver() override;
 
-    // Starts the 50 ms ticks; the first comes after firstTickMs, which sets the phase of the ticks
-    // against the owner's own timer.
-    void start(int firstTickMs = kTickMs);
+    // Starts the 50 ms ticks; with a phase (1 to 49 ms) the first one comes that long after the
+    // start.
+    void start(int phaseMs = 0);
+    // Makes the next tick come phaseMs from now, the ones after it 50 ms apart. An owner that
+    // polls from a timer of its own calls this on each of its ticks: two periodic timers drift
+    // apart, so the phase between them holds only when it is set again every period.
+    void alignTicks(int phaseMs);
     void stop();
     bool isRunning() const { return running_; }
 

@@ -1,9 +1,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <wx/filedlg.h>
 #include <wx/mstream.h>
 
 #include "app/frame_fixture.h"
@@ -16,6 +18,7 @@
 #include "link/serial_ports.h"
 #include "support/dialog_expect.h"
 #include "support/event_loop.h"
+#include "tools/program_run.h"
 
 namespace {
 
@@ -145,6 +148,43 @@ TEST_F(DeviceCommandsTest, WrittenConfigurationReadsBackIntoAFreshWindow)
     wxTEST_DIALOG(command(ID_TOOL_WRITE), ExpectDialog<WriteDialog>(runProgressDialog<WriteDialog>),
                   ExpectMessage(kWriteComplete, "Write Complete", wxOK));
     EXPECT_NE(storedFile("mconfig.mtb").find("FirmwareVersion=VQN4 3.0.1\r\nSerial=R77\r\n"), std::string::npos);
+}
+
+// The command-line front takes the same steps over the same core: what it renders from a file
+// this window saved is what this window writes, but for the generation date.
+TEST_F(DeviceCommandsTest, CommandLineRendersWhatTheWindowWrites)
+{
+    setPoolText(frame->getPool(), ConfigKey::Serial, "R77");
+    setPoolText(frame->getPool(), channelKey(ConfigKey::StreamType, 2), "Trunk");
+    setPoolText(frame->getPool(), channelKey(ConfigKey::Protocol, 3), "Custom");
+    setPoolInt(frame->getPool(), ConfigKey::ChannelCount, 5);
+    enterRoutableConfiguration("rendered alike");
+    const std::string file = home.dir().file("saved.mtb");
+    wxTEST_DIALOG(command(ID_FILE_SAVE), wxExpectModal<wxFileDialog>(file));
+    rig->simulator->router().setIdentity([] {
+        RouterIdentity id;
+        id.firmwareVersion = "VQN4 3.0.1";
+        id.serialNumber = "R77";
+        id.channels = 5;
+        return id;
+    }());
+    wxTEST_DIALOG(command(ID_TOOL_WRITE), ExpectDialog<WriteDialog>(runProgressDialog<WriteDialog>),
+                  ExpectMessage(kWriteComplete, "Write Complete", wxOK));
+
+    const auto undated = [](const std::string& text) {
+        return std::regex_replace(text, std::regex("generated on [^\r]*"), "generated on");
+    };
+    const struct {
+        const char* option;
+        const char* deviceFile;
+    } renders[] = {{"--meta", "mconfig.mtb"}, {"--router-config", "vqn4.cfg"}, {"--driver-script", "vqn4.bat"}};
+    for (const auto& render : renders) {
+        SCOPED_TRACE(render.option);
+        const ProgramRun shown = runProgram(VQN4_PROGRAM, {"render", file, render.option});
+        EXPECT_EQ(shown.status, 0) << shown.err;
+        EXPECT_NE(storedFile(render.deviceFile), "");
+        EXPECT_EQ(undated(shown.out), undated(storedFile(render.deviceFile)));
+    }
 }
 
 TEST_F(DeviceCommandsTest, RefusedSerialMismatchLeavesTheRouterAlone)

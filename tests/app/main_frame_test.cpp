@@ -12,6 +12,7 @@
 #include "app/mux_config.h"
 #include "common/app_globals.h"
 #include "config/config_schema.h"
+#include "link/serial_ports.h"
 #include "support/dialog_expect.h"
 #include "support/event_loop.h"
 #include "support/temp_dir.h"
@@ -237,6 +238,42 @@ TEST(CommandLine, EngineeringSwitchSetsTheModeInEitherForm)
         EXPECT_EQ(engineeringMode, wxString(arg).StartsWith("-e") || wxString(arg) == "--engineering");
         engineeringMode = false;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Three ports announced by test rigs: choosing the third shows it and saves it on exit, and the
+// next start selects it again.
+TEST(PortSelection, ChosenPortIsShownSavedAndRestored)
+{
+    ScopedTempHome home;
+    writeFileBytes(home.dir().file("device"), "");
+    VirtualPortAnnouncement ports[3];
+    std::string error;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(ports[i].announce(virtualPortDirectory(), "p" + std::to_string(i), home.dir().file("device"),
+                                      &error))
+            << error;
+    const wxString third = wxString::FromUTF8(ports[2].linkPath());
+
+    auto* frame = new MainFrame(nullptr, wxID_ANY, "test", wxDefaultPosition, wxSize(628, 460), wxDEFAULT_FRAME_STYLE);
+    const int index = frame->getPorts().Index(third);
+    ASSERT_NE(index, wxNOT_FOUND);
+    wxCommandEvent choose(wxEVT_MENU, ID_PORT_FIRST + index);
+    frame->ProcessWindowEvent(choose);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), third);
+    wxTEST_DIALOG(frame->Close(false),
+                  ExpectMessage("Any changes made will be lost.\nAre you sure you want to exit?", "Confirm Exit", wxYES));
+    runEventLoopFor(0);
+    EXPECT_EQ(openSettingsStore()->Read("SerialPort", ""), third);
+
+    frame = new MainFrame(nullptr, wxID_ANY, "test", wxDefaultPosition, wxSize(628, 460), wxDEFAULT_FRAME_STYLE);
+    EXPECT_EQ(frame->getSelectedPortName(), third);
+    EXPECT_TRUE(frame->GetMenuBar()->IsChecked(ID_PORT_FIRST + index));
+    frame->Destroy();
+    runEventLoopFor(0);
 }
 
 } // namespace

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <algorithm>
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/gauge.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+
+#include "device/error_report.h"
+#include "device/procedure_view.h"
+
+// What the progress windows of the device procedures share: a gauge, "E&xit", a second button
+// (Retry or Write), a log that unfolds below the visible area, and the procedure's view on them.
+// View is the procedure's view interface (ProcedureView or one derived from it). A derived
+// window creates the controls, lays them out and then calls foldLog().
+template <class View>
+class ProcedureDialog : public wxDialog, public View {
+public:
+    using wxDialog::wxDialog;
+
+    void showDetails(bool show)
+    {
+        if (show != detailsShown_)
+            toggleDetails();
+    }
+    void onShowDetails(wxCommandEvent&) { toggleDetails(); }
+    bool isDetailsShown() const { return detailsShown_; }
+    int getDetailsDelta() const { return detailsDelta_; }
+
+    void appendLog(const wxString& text) override { log_->AppendText(text); }
+    void clearLog() override { log_->Clear(); }
+    // A value beyond the gauge's range (folders created during a firmware update add to the
+    // files' share) shows as full.
+    void setGauge(int value) override { gauge_->SetValue(std::clamp(value, 0, gauge_->GetRange())); }
+    void enableExit(bool enable) override { exit_->Enable(enable); }
+    void enableRetry(bool enable) override { retry_->Enable(enable); }
+    void showDeviceError(int number) override { reportDeviceError(this, number, wxOK, wxString()); }
+    int showMessage(const wxString& message, const wxString& caption, long style) override
+    {
+        return wxMessageBox(message, caption, style, this);
+    }
+    void endProcedure(int result) override
+    {
+        if (IsModal())
+            EndModal(result);
+        else
+            SetReturnCode(result);
+    }
+
+protected:
+    // Folds the laid-out log away: the window loses the log's height and 10 pixels.
+    void foldLog()
+    {
+        detailsDelta_ = log_->GetSize().GetHeight() + 10;
+        const wxSize size = GetSize();
+        SetSize(size.GetWidth(), size.GetHeight() - detailsDelta_);
+    }
+
+    wxGauge* gauge_ = nullptr;
+    wxButton* exit_ = nullptr;
+    wxButton* retry_ = nullptr;
+    wxTextCtrl* log_ = nullptr;
+
+private:
+    void toggleDetails()
+    {
+        const wxSize size = GetSize();
+        SetSize(size.GetWidth(), size.GetHeight() + (detailsShown_ ? -detailsDelta_ : detailsDelta_));
+        detailsShown_ = !detailsShown_;
+    }
+
+    bool detailsShown_ = false;
+    int detailsDelta_ = 0;
+};

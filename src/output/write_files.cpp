@@ -1,0 +1,27 @@
+#include "output/write_files.h"
+
+#include "config/config_schema.h"
+#include "output/driver_script.h"
+#include "output/router_config.h"
+#include "routing/route_compiler.h"
+
+const wxString kRouteTableInvalidCaption = "Routing Table Invalid";
+const wxString kRouteTableInvalidText =
+    "The routing table contains errors.\nYou must fix the errors in the route setup window";
+
+bool writeConfigurationFiles(ConfigurationPool& pool, wxOutputStream& routerConfig, wxOutputStream& driverScript,
+                             wxOutputStream& metaConfig, wxArrayString* routeErrors, const wxDateTime& now)
+{
+    RouteCompiler compiler(pool);
+    compiler.readRoutesFromPool();
+    writeRouterConfiguration(pool, routerConfig, now);
+    if (!compiler.compile(&routerConfig)) {
+        if (routeErrors)
+            *routeErrors = compiler.getErrors();
+        return false;
+    }
+    writeDriverScript(pool, driverScript, now);
+    setPoolText(pool, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum(pool)));
+    pool.writeValuesToStream(metaConfig);
+    return true;
+}

@@ -1,0 +1,93 @@
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "console.h"
+#include "terminal_view.h"
+
+// How the vqn4 program shows a procedure on standard error: progress as a bar on a terminal and
+// as percent lines elsewhere, and the log filtered by the verbosity.
+
+namespace {
+
+TEST(Vqn4Console, ProgressOffATerminalIsOneLinePerStep)
+{
+    std::ostringstream out, err;
+    Console console(out, err, false);
+    for (int value : {0, 4, 4, 51, 20, 120})
+        console.progress(value);
+    console.endProgress();
+    console.progress(0); // a new run starts from 0
+    EXPECT_EQ(err.str(), "0%\n4%\n51%\n100%\n0%\n") << "repeats and drops are not shown, 120 is held to 100";
+    EXPECT_EQ(out.str(), "");
+
+    std::ostringstream quietErr;
+    Console quiet(out, quietErr, false);
+    quiet.setVerbosity(Console::quiet);
+    quiet.progress(50);
+    quiet.note("a note");
+    quiet.error("an error");
+    EXPECT_EQ(quietErr.str(), "an error\n");
+}
+
+TEST(Vqn4Console, ProgressOnATerminalIsABarThatMessagesStepAround)
+{
+    std::ostringstream out, err;
+    Console console(out, err, true);
+    console.progress(50);
+    console.error("Device Error #004: Communications Timeout.");
+    console.progress(100);
+    console.endProgress();
+    const std::string half = "\r[" + std::string(20, '#') + std::string(20, '-') + "]  50%";
+    const std::string full = "\r[" + std::string(40, '#') + "] 100%";
+    EXPECT_EQ(err.str(), half + "\r\033[K" + "Device Error #004: Communications Timeout.\n" + half + full + "\n");
+}
+
+TEST(Vqn4TerminalView, LogLinesByVerbosity)
+{
+    const auto shown = [](Console::Verbosity verbosity) {
+        std::ostringstream out, err;
+        Console console(out, err, false);
+        console.setVerbosity(verbosity);
+        TerminalView view(console, QuestionPolicy());
+        view.appendLog("Opening Port /dev/pts/3\n");
+        view.appendLog("Configuration ");
+        view.appendLog("(1200 bytes)\n");
+        view.appendLog("WARNING : Writing configuration from different device (serial R9)\n");
+        view.showDeviceError(2);
+        view.appendLog(" **FAILED** : The device information returned is invalid (bad format).");
+        view.finish();
+        return err.str();
+    };
+    const std::string deviceError = "Device Error #002: Device identification information is invalid.\n"
+                                    "Please return for service.\n";
+    const std::string failure = " **FAILED** : The device information returned is invalid (bad format).\n";
+    const std::string warning = "WARNING : Writing configuration from different device (serial R9)\n";
+    EXPECT_EQ(shown(Console::quiet), deviceError + failure);
+    EXPECT_EQ(shown(Console::normal), warning + deviceError + failure);
+    EXPECT_EQ(shown(Console::verbose),
+              "Opening Port /dev/pts/3\nConfiguration (1200 bytes)\n" + warning + deviceError + failure);
+}
+
+TEST(Vqn4TerminalView, QuestionsFollowThePolicyAndBoxesTheirKind)
+{
+    std::ostringstream out, err;
+    Console console(out, err, false);
+    TerminalView refusing(console, {false, "--accept-serial"});
+    EXPECT_EQ(refusing.showMessage("Write anyway?", "Serial Number Mismatch", wxYES_NO | wxICON_WARNING), wxNO);
+    TerminalView accepting(console, {true, "--accept-serial"});
+    EXPECT_EQ(accepting.showMessage("Write anyway?", "Serial Number Mismatch", wxYES_NO | wxICON_WARNING), wxYES);
+    EXPECT_EQ(err.str(), "Serial Number Mismatch: Write anyway?\nAnswered No: give --accept-serial (or --yes) to "
+                         "answer Yes.\nSerial Number Mismatch: Write anyway?\nAnswered Yes.\n");
+
+    console.setVerbosity(Console::quiet);
+    err.str("");
+    EXPECT_EQ(accepting.showMessage("Firmware successfully written.\n", "Firmware Update Complete",
+                                    wxOK | wxICON_QUESTION),
+              wxOK);
+    EXPECT_EQ(accepting.showMessage("Can't open the serial port\n", "Can't Serial Port", wxOK | wxICON_ERROR), wxOK);
+    EXPECT_EQ(err.str(), "Can't Serial Port: Can't open the serial port\n") << "only errors when quiet";
+}
+
+} // namespace

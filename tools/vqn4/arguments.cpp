@@ -1,0 +1,106 @@
+#include "arguments.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+const OptionSpec* findLong(const std::vector<OptionSpec>& specs, const std::string& name)
+{
+    const auto found = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
+    return found == specs.end() ? nullptr : &*found;
+}
+
+const OptionSpec* findShort(const std::vector<OptionSpec>& specs, char name)
+{
+    const auto found =
+        std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.shortName == name; });
+    return found == specs.end() ? nullptr : &*found;
+}
+
+} // namespace
+
+std::string Arguments::value(const std::string& name) const
+{
+    const auto found = options.find(name);
+    return found == options.end() ? std::string() : found->second;
+}
+
+bool parseArguments(const std::vector<std::string>& words, const std::vector<OptionSpec>& specs, Arguments* parsed,
+                    std::string* error)
+{
+    bool optionsEnded = false;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (optionsEnded || word.size() < 2 || word[0] != '-') {
+            parsed->words.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const OptionSpec* spec = nullptr;
+        std::string value;
+        bool valueGiven = false;
+        if (word[1] == '-') {
+            const size_t equals = word.find('=');
+            spec = findLong(specs, word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2));
+            if (equals != std::string::npos) {
+                value = word.substr(equals + 1);
+                valueGiven = true;
+            }
+        } else if (word.size() == 2) {
+            spec = findShort(specs, word[1]);
+        }
+        if (!spec) {
+            *error = "unknown option '" + word + "'";
+            return false;
+        }
+        if (spec->valueName.empty()) {
+            if (valueGiven) {
+                *error = "option '--" + spec->name + "' takes no value";
+                return false;
+            }
+        } else if (!valueGiven) {
+            if (i + 1 >= words.size()) {
+                *error = "option '--" + spec->name + "' needs a value (" + spec->valueName + ")";
+                return false;
+            }
+            value = words[++i];
+        }
+        parsed->options[spec->name] = value;
+    }
+    return true;
+}
+
+std::string describeOptions(const std::vector<OptionSpec>& specs)
+{
+    std::string text;
+    for (const OptionSpec& spec : specs) {
+        std::string left = spec.shortName ? std::string("  -") + spec.shortName + ", " : std::string("      ");
+        left += "--" + spec.name;
+        if (!spec.valueName.empty())
+            left += " " + spec.valueName;
+        if (left.size() < 26)
+            left.resize(26, ' ');
+        else
+            left += "\n" + std::string(26, ' ');
+        text += left + spec.help + "\n";
+    }
+    return text;
+}
+
+bool parseInteger(const std::string& text, long long minimum, long long maximum, long long* value)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long number = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || number < minimum || number > maximum)
+        return false;
+    *value = number;
+    return true;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+#include "arguments.h"
+#include "console.h"
+#include "terminal_view.h"
+
+class ConfigurationPool;
+class wxMemoryOutputStream;
+
+// One run of a subcommand: its parsed command line and the console.
+struct Invocation {
+    Console& console;
+    Arguments arguments;
+
+    const std::string& word(size_t index) const { return arguments.words.at(index); }
+    bool has(const std::string& option) const { return arguments.has(option); }
+    // The policy of a question: accepted by its narrow option or by --yes.
+    QuestionPolicy policy(const std::string& option) const;
+    // A message about the command line itself ("vqn4: ..."), with the status of bad usage.
+    int usageError(const wxString& text) const;
+    // A message about a failure of the command ("vqn4: ..."), with the status of failure.
+    int failure(const wxString& text) const;
+};
+
+// The subcommands. Each returns the program's exit status.
+int runPorts(Invocation& run);
+int runNew(Invocation& run);
+int runCheck(Invocation& run);
+int runRender(Invocation& run);
+int runRead(Invocation& run);
+int runWrite(Invocation& run);
+int runFirmware(Invocation& run);
+int runPackageCreate(Invocation& run);
+int runPackageCheck(Invocation& run);
+
+// Shared steps of the subcommands.
+
+// Loads a configuration file as the Open command does and leaves the pool as the window would
+// show it. False, with the reason printed, when Open would end with the defaults: the file cannot
+// be read, is corrupt, or has items in error and the question is refused (--accept-errors).
+bool openConfiguration(Invocation& run, const std::string& path, ConfigurationPool& pool);
+
+// Writes the configuration as Save does (the checksum stored first) into the file named by -o,
+// or on standard output when there is none.
+bool saveConfiguration(Invocation& run, ConfigurationPool& pool);
+
+// With -o FILE naming an existing file: the overwrite question, asked before any work is done.
+bool outputMayBeWritten(Invocation& run);
+
+// The time the generated device files carry: now, or SOURCE_DATE_EPOCH (seconds since 1970) when
+// it is set, so that a render and a write give the same bytes. False for a malformed value.
+bool generationTime(Invocation& run, wxDateTime* when);
+
+// The bytes written to a memory stream.
+std::string streamBytes(const wxMemoryOutputStream& stream);
+
+// Messages (of the pool or the route compiler), one a line: line ends inside a message become
+// blanks, as in the error dialog's details.
+wxString messageLines(const wxArrayString& messages);
+// The same as errors on standard error.
+void printErrors(Console& console, const wxArrayString& messages);

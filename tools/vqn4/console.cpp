@@ -1,0 +1,115 @@
+#include "console.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr int kBarWidth = 40;
+
+void writeUtf8(std::ostream& stream, const wxString& text)
+{
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.length()));
+}
+
+} // namespace
+
+Console::Console(std::ostream& out, std::ostream& err, bool errIsTerminal)
+    : out_(out), err_(err), errIsTerminal_(errIsTerminal)
+{
+}
+
+Console::~Console()
+{
+    endProgress();
+}
+
+bool Console::result(const wxString& text)
+{
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    return resultBytes(std::string(bytes.data(), bytes.length()));
+}
+
+bool Console::resultBytes(const std::string& bytes)
+{
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out_.flush();
+    if (out_.good())
+        return true;
+    error("vqn4: standard output does not take the result");
+    return false;
+}
+
+void Console::error(const wxString& text)
+{
+    message(text);
+}
+
+void Console::warning(const wxString& text)
+{
+    if (verbosity_ != quiet)
+        message(text);
+}
+
+void Console::note(const wxString& text)
+{
+    if (verbosity_ != quiet)
+        message(text);
+}
+
+void Console::detail(const wxString& text)
+{
+    if (verbosity_ == verbose)
+        message(text);
+}
+
+// A message goes on its own line; a bar being drawn is taken away first and drawn again below.
+void Console::message(const wxString& text)
+{
+    const bool redraw = barDrawn_;
+    eraseBar();
+    writeUtf8(err_, text);
+    err_ << '\n';
+    if (redraw)
+        drawBar();
+    err_.flush();
+}
+
+void Console::progress(int percent)
+{
+    percent = std::clamp(percent, 0, 100);
+    if (verbosity_ == quiet || percent <= shownPercent_)
+        return;
+    shownPercent_ = percent;
+    if (errIsTerminal_)
+        drawBar();
+    else
+        err_ << percent << "%\n";
+    err_.flush();
+}
+
+void Console::endProgress()
+{
+    if (barDrawn_)
+        err_ << '\n';
+    barDrawn_ = false;
+    shownPercent_ = -1;
+    err_.flush();
+}
+
+void Console::drawBar()
+{
+    const int filled = shownPercent_ * kBarWidth / 100;
+    err_ << "\r[" << std::string(filled, '#') << std::string(kBarWidth - filled, '-') << "] ";
+    err_.width(3);
+    err_ << shownPercent_ << '%';
+    barDrawn_ = true;
+}
+
+void Console::eraseBar()
+{
+    if (barDrawn_)
+        err_ << "\r\033[K";
+    barDrawn_ = false;
+}

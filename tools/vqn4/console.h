@@ -1,0 +1,58 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include <wx/string.h>
+
+// Exit statuses of the vqn4 program.
+enum ExitStatus {
+    kExitSuccess = 0,
+    kExitFailure = 1, // the operation failed or a question was refused
+    kExitUsage = 2,   // the command line is wrong
+};
+
+// The program's two output streams and their conventions: results on standard output; messages,
+// log lines and progress on standard error, filtered by the verbosity. Progress is a bar redrawn
+// in place when standard error is a terminal, else one "NN%" line per step.
+class Console {
+public:
+    enum Verbosity { quiet, normal, verbose };
+
+    Console(std::ostream& out, std::ostream& err, bool errIsTerminal);
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    void setVerbosity(Verbosity verbosity) { verbosity_ = verbosity; }
+    Verbosity verbosity() const { return verbosity_; }
+
+    // Results on standard output: text as UTF-8, or bytes as they are. False, with a message,
+    // when standard output does not take them.
+    bool result(const wxString& text);
+    bool resultBytes(const std::string& bytes);
+    // Messages on standard error, each followed by a line end. Errors are always shown,
+    // warnings and notes unless quiet, details only when verbose.
+    void error(const wxString& text);
+    void warning(const wxString& text);
+    void note(const wxString& text);
+    void detail(const wxString& text);
+
+    // Progress of an operation, 0 to 100 (values outside are held to it). A value below the last
+    // one shown is not shown: the gauge of a failed run drops to 0, which says nothing new.
+    void progress(int percent);
+    // Ends the progress display of an operation; the next one starts from 0.
+    void endProgress();
+
+private:
+    void message(const wxString& text);
+    void drawBar();
+    void eraseBar();
+
+    std::ostream& out_;
+    std::ostream& err_;
+    bool errIsTerminal_;
+    Verbosity verbosity_ = normal;
+    int shownPercent_ = -1;
+    bool barDrawn_ = false;
+};

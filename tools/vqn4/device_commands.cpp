@@ -1,0 +1,231 @@
+// The subcommands that talk to a router: read, write and firmware, and the port list.
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
+#include <wx/mstream.h>
+
+#include "commands.h"
+#include "config/config_schema.h"
+#include "device/device_errors.h"
+#include "device/firmware_procedure.h"
+#include "device/read_acceptance.h"
+#include "device/read_procedure.h"
+#include "device/write_procedure.h"
+#include "link/serial_port.h"
+#include "link/serial_ports.h"
+#include "output/write_files.h"
+#include "routing/route_compiler.h"
+#include "vqn4_cli.h"
+
+namespace {
+
+volatile std::sig_atomic_t interruptCount = 0;
+
+extern "C" void onInterrupt(int)
+{
+    if (interruptCount < 100)
+        interruptCount = interruptCount + 1;
+}
+
+// Steps a started procedure on the toolkit's timers until it ends or rests in its failed state,
+// where its window would wait for Retry or Exit. An interrupt (Ctrl+C) leaves as Exit does; while
+// files are being sent the window allows no Exit, so then only a second interrupt does.
+void runProcedure(Console& console, DeviceProcedure& procedure, TerminalView& view, int failedState,
+                  const std::function<void()>& exit)
+{
+    std::unique_ptr<wxEventLoopBase> ownLoop;
+    std::unique_ptr<wxEventLoopActivator> activator;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (!loop) {
+        ownLoop.reset(wxTheApp->GetTraits()->CreateEventLoop());
+        loop = ownLoop.get();
+        activator = std::make_unique<wxEventLoopActivator>(loop);
+    }
+    const int interruptsBefore = interruptCount;
+    int interruptsSeen = 0;
+    while (!view.ended() && procedure.getState() != failedState) {
+        loop->DispatchTimeout(10);
+        const int interrupts = interruptCount - interruptsBefore;
+        if (interrupts == interruptsSeen)
+            continue;
+        interruptsSeen = interrupts;
+        if (view.exitEnabled() || interrupts > 1) {
+            console.error("Interrupted.");
+            exit();
+            break;
+        }
+        console.error("Files are being sent: stopping now may leave the router without a working "
+                      "configuration or firmware. Interrupt again to stop anyway.");
+    }
+    view.finish();
+}
+
+// The --port option: a device name the serial port layer can open.
+bool portOption(Invocation& run, wxString* port)
+{
+    *port = wxString::FromUTF8(run.arguments.value("port"));
+    if (port->empty()) {
+        run.usageError("say which serial port the router is on: --port DEV (see 'vqn4 ports')");
+        return false;
+    }
+    if (port->utf8_str().length() > wxSerialPort_::kMaxDeviceNameLength) {
+        run.usageError(wxString::Format("the device name %s is longer than %d bytes; use a shorter path to it",
+                                        *port, static_cast<int>(wxSerialPort_::kMaxDeviceNameLength)));
+        return false;
+    }
+    return true;
+}
+
+// The questions after a read, answered from the options.
+class TerminalReadQuestions : public ReadQuestions {
+public:
+    explicit TerminalReadQuestions(Invocation& run) : run_(run) {}
+
+    bool keepDespiteChecksum() override
+    {
+        return answerQuestion(run_.console, deviceErrorCaption(9), deviceErrorMessage(9, kReadChecksumDetail),
+                              run_.policy("accept-checksum")) == wxYES;
+    }
+
+    bool keepItemsInError(const wxArrayString& errors) override
+    {
+        printErrors(run_.console, errors);
+        return answerQuestion(run_.console, kReadItemsInErrorCaption, kReadItemsInErrorQuestion,
+                              run_.policy("accept-errors")) == wxYES;
+    }
+
+private:
+    Invocation& run_;
+};
+
+} // namespace
+
+void installInterruptHandlers()
+{
+    struct sigaction action = {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int runPorts(Invocation& run)
+{
+    wxArrayString ports = listSystemSerialPorts();
+    ports.Sort();
+    wxString text;
+    for (const wxString& port : ports)
+        text += port + "\n";
+    return run.console.result(text) ? kExitSuccess : kExitFailure;
+}
+
+// As the Read command: the pool at its defaults, the read, the decisions on what was read, and
+// then the configuration as Save writes it.
+int runRead(Invocation& run)
+{
+    wxString portName;
+    if (!portOption(run, &portName))
+        return kExitUsage;
+    if (!outputMayBeWritten(run))
+        return kExitFailure;
+
+    ConfigurationPool pool;
+    buildConfigurationPool(pool);
+    resetToDefaults(pool, false);
+    wxSerialPort_ port;
+    port.configurePort(portName, routerLinkSettings());
+    TerminalView view(run.console, QuestionPolicy());
+    ReadProcedure procedure(port, pool, view);
+    procedure.setState(ReadProcedure::rsOPEN_PORT);
+    runProcedure(run.console, procedure, view, ReadProcedure::rsFAILED,
+                 [&] { procedure.setState(ReadProcedure::rsEXIT); });
+    if (procedure.getState() != ReadProcedure::rsCOMPLETE)
+        return kExitFailure;
+
+    TerminalReadQuestions questions(run);
+    if (!acceptReadConfiguration(pool, procedure, questions))
+        return kExitFailure;
+    resetToDefaults(pool, true);
+
+    // Save would refuse such a table; the configuration is kept all the same, as read.
+    RouteCompiler compiler(pool);
+    compiler.readRoutesFromPool();
+    if (!compiler.compile(nullptr)) {
+        run.console.warning("Routes: the route table read does not compile; Save and Write refuse it until "
+                            "it is fixed:");
+        run.console.warning(messageLines(compiler.getErrors()).BeforeLast('\n'));
+    }
+    return saveConfiguration(run, pool) ? kExitSuccess : kExitFailure;
+}
+
+// As the Write command: the file opened as Open does, the three files generated, the write.
+int runWrite(Invocation& run)
+{
+    wxString portName;
+    if (!portOption(run, &portName))
+        return kExitUsage;
+    wxDateTime now;
+    if (!generationTime(run, &now))
+        return kExitUsage;
+
+    ConfigurationPool pool;
+    buildConfigurationPool(pool);
+    if (!openConfiguration(run, run.word(0), pool))
+        return kExitFailure;
+    wxMemoryOutputStream routerBuffer;
+    wxMemoryOutputStream scriptBuffer;
+    wxMemoryOutputStream metaBuffer;
+    wxArrayString routeErrors;
+    if (!writeConfigurationFiles(pool, routerBuffer, scriptBuffer, metaBuffer, &routeErrors, now)) {
+        run.console.error(captioned(kRouteTableInvalidCaption, kRouteTableInvalidText));
+        printErrors(run.console, routeErrors);
+        return kExitFailure;
+    }
+    const std::string meta = streamBytes(metaBuffer);
+    const std::string router = streamBytes(routerBuffer);
+    const std::string script = streamBytes(scriptBuffer);
+
+    wxSerialPort_ port;
+    port.configurePort(portName, routerLinkSettings());
+    TerminalView view(run.console, run.policy("accept-serial"));
+    WriteProcedure procedure(port, pool, view, meta.data(), static_cast<long>(meta.size()), router.data(),
+                             static_cast<long>(router.size()), script.data(), static_cast<long>(script.size()));
+    if (!procedure.isReady()) {
+        run.console.error(captioned("Internal Error # wd001", WriteProcedure::internalErrorText("wd001")));
+        return kExitFailure;
+    }
+    procedure.setState(WriteProcedure::wsOPEN_PORT);
+    runProcedure(run.console, procedure, view, WriteProcedure::wsFAILED,
+                 [&] { procedure.setState(WriteProcedure::wsEXIT); });
+    return procedure.getState() == WriteProcedure::wsCOMPLETE ? kExitSuccess : kExitFailure;
+}
+
+// As the firmware window: the package loaded and checked, then Write with its confirmation.
+int runFirmware(Invocation& run)
+{
+    wxString portName;
+    if (!portOption(run, &portName))
+        return kExitUsage;
+    wxSerialPort_ port;
+    port.configurePort(portName, routerLinkSettings());
+    TerminalView view(run.console, run.policy("confirm"));
+    FirmwareProcedure procedure(port, view, wxString(run.word(0).c_str(), *wxConvFileName));
+    procedure.setState(FirmwareProcedure::fsLOAD);
+    if (!procedure.isPackageLoaded()) {
+        view.finish();
+        return kExitFailure;
+    }
+    procedure.onWriteButton();
+    if (procedure.getState() == FirmwareProcedure::fsREADY) { // the confirmation was refused
+        view.finish();
+        return kExitFailure;
+    }
+    runProcedure(run.console, procedure, view, FirmwareProcedure::fsFAILED, [&] { procedure.onExit(); });
+    return procedure.getState() == FirmwareProcedure::fsCOMPLETE ? kExitSuccess : kExitFailure;
+}

@@ -1,0 +1,240 @@
+// The subcommands on configuration files: new, check and render, and the file steps the device
+// subcommands share with them.
+
+#include <cstdlib>
+
+#include <wx/file.h>
+#include <wx/filefn.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/wfstream.h>
+
+#include "commands.h"
+#include "config/config_file.h"
+#include "config/config_schema.h"
+#include "output/report_html.h"
+#include "output/write_files.h"
+#include "routing/route_compiler.h"
+
+namespace {
+
+wxString fromLocal(const std::string& text)
+{
+    return wxString(text.c_str(), *wxConvFileName);
+}
+
+bool openForReading(Invocation& run, const std::string& path, wxFile* file)
+{
+    wxLogNull quiet; // told below, once
+    if (file->Open(fromLocal(path), wxFile::read))
+        return true;
+    run.failure("cannot open " + fromLocal(path));
+    return false;
+}
+
+} // namespace
+
+std::string streamBytes(const wxMemoryOutputStream& stream)
+{
+    std::string bytes(stream.GetLength(), '\0');
+    if (!bytes.empty())
+        stream.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+QuestionPolicy Invocation::policy(const std::string& option) const
+{
+    return {has(option) || has("yes"), "--" + option};
+}
+
+int Invocation::usageError(const wxString& text) const
+{
+    console.error("vqn4: " + text);
+    return kExitUsage;
+}
+
+int Invocation::failure(const wxString& text) const
+{
+    console.error("vqn4: " + text);
+    return kExitFailure;
+}
+
+wxString messageLines(const wxArrayString& messages)
+{
+    wxString text;
+    for (wxString message : messages) {
+        message.Replace("\r", " ");
+        message.Replace("\n", " ");
+        text += message + "\n";
+    }
+    return text;
+}
+
+void printErrors(Console& console, const wxArrayString& messages)
+{
+    const wxString lines = messageLines(messages);
+    if (!lines.empty())
+        console.error(lines.BeforeLast('\n'));
+}
+
+bool generationTime(Invocation& run, wxDateTime* when)
+{
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (!epoch) {
+        *when = wxDateTime::Now();
+        return true;
+    }
+    long long seconds = 0;
+    if (!parseInteger(epoch, 0, 253402300799LL, &seconds)) { // up to the end of the year 9999
+        run.usageError(wxString("SOURCE_DATE_EPOCH is not a number of seconds: ") + epoch);
+        return false;
+    }
+    *when = wxDateTime(static_cast<time_t>(seconds));
+    return true;
+}
+
+bool openConfiguration(Invocation& run, const std::string& path, ConfigurationPool& pool)
+{
+    wxFile file;
+    if (!openForReading(run, path, &file))
+        return false;
+    wxFileInputStream input(file);
+    const ConfigFileLoad load = loadConfigurationFile(pool, input);
+    if (load.isCorrupt()) {
+        run.console.error(captioned(kCorruptFileCaption, kCorruptFileText));
+        return false;
+    }
+    if (load.hasItemsInError()) {
+        printErrors(run.console, load.errors);
+        if (answerQuestion(run.console, kFileErrorsCaption, kFileErrorsQuestion, run.policy("accept-errors")) !=
+            wxYES)
+            return false;
+    }
+    // The window, showing a configuration, resets the channels beyond the channel count.
+    resetToDefaults(pool, true);
+    return true;
+}
+
+bool outputMayBeWritten(Invocation& run)
+{
+    if (!run.has("output") || !wxFileExists(fromLocal(run.arguments.value("output"))))
+        return true;
+    return answerQuestion(run.console, "File Exists",
+                          fromLocal(run.arguments.value("output")) + "\nOverwrite existing file?",
+                          run.policy("overwrite")) == wxYES;
+}
+
+bool saveConfiguration(Invocation& run, ConfigurationPool& pool)
+{
+    setPoolText(pool, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum(pool)));
+    if (!run.has("output")) {
+        wxMemoryOutputStream text;
+        pool.writeValuesToStream(text);
+        return run.console.resultBytes(streamBytes(text));
+    }
+    const wxString path = fromLocal(run.arguments.value("output"));
+    switch (saveConfigurationFile(pool, path)) {
+    case ConfigFileSave::saved:
+        return true;
+    case ConfigFileSave::notOpened:
+        run.failure("cannot create " + path);
+        return false;
+    case ConfigFileSave::writeFailed:
+        run.console.error(captioned(kConfigSaveFailedCaption,
+                                    pool.getErrors().empty() ? kConfigSaveFailedText : pool.getErrors()[0]));
+        return false;
+    }
+    return false;
+}
+
+// New, then Save. Save would refuse the empty route table of a new configuration; the file is
+// meant to be filled in, so it is written all the same and the missing routes are only noted.
+int runNew(Invocation& run)
+{
+    if (!outputMayBeWritten(run))
+        return kExitFailure;
+    ConfigurationPool pool;
+    buildConfigurationPool(pool);
+    resetToDefaults(pool, false);
+    setPoolInt(pool, ConfigKey::ChannelCount, kChannelCount);
+    resetToDefaults(pool, true);
+    run.console.note("Routes: none yet; Save and Write need at least one.");
+    return saveConfiguration(run, pool) ? kExitSuccess : kExitFailure;
+}
+
+int runCheck(Invocation& run)
+{
+    wxFile file;
+    if (!openForReading(run, run.word(0), &file))
+        return kExitFailure;
+    wxFileInputStream input(file);
+    ConfigurationPool pool;
+    buildConfigurationPool(pool);
+    const ConfigFileLoad load = loadConfigurationFile(pool, input);
+
+    wxString report = messageLines(load.errors);
+    if (load.hasItemsInError()) {
+        report += wxString::Format("Items: %d in error. ", static_cast<int>(load.errors.size()));
+        report += load.status == cpstatSTREAM_ERROR ? "The file could not be read to its end.\n"
+                                                    : "Open asks whether to load the rest of the file.\n";
+        report += "Checksum: not compared (items in error).\n";
+    } else {
+        report += "Items: no errors.\n";
+        report += load.isCorrupt() ? "Checksum: wrong (file " + load.stored + ", values " + load.calculated + "). " +
+                                         kCorruptFileText + "\n"
+                                   : "Checksum: correct (" + load.stored + ").\n";
+    }
+
+    resetToDefaults(pool, true);
+    RouteCompiler compiler(pool);
+    compiler.readRoutesFromPool();
+    const bool routesValid = compiler.compile(nullptr);
+    if (routesValid)
+        report += wxString::Format("Routes: valid, %d routes, %d entries.\n",
+                                   static_cast<int>(compiler.getRoutes().size()),
+                                   static_cast<int>(compiler.getEntries().size()));
+    else
+        report += "Routes: invalid.\n" + messageLines(compiler.getErrors());
+    const bool shown = run.console.result(report);
+    return shown && load.loadsSilently() && routesValid ? kExitSuccess : kExitFailure;
+}
+
+int runRender(Invocation& run)
+{
+    static const char* const kKinds[] = {"router-config", "driver-script", "meta", "report"};
+    std::string kind;
+    for (const char* candidate : kKinds) {
+        if (!run.has(candidate))
+            continue;
+        if (!kind.empty())
+            return run.usageError("give only one of --router-config, --driver-script, --meta and --report");
+        kind = candidate;
+    }
+    if (kind.empty())
+        return run.usageError("say what to render: --router-config, --driver-script, --meta or --report");
+    wxDateTime now;
+    if (!generationTime(run, &now))
+        return kExitUsage;
+
+    ConfigurationPool pool;
+    buildConfigurationPool(pool);
+    if (!openConfiguration(run, run.word(0), pool))
+        return kExitFailure;
+
+    if (kind == "report") {
+        wxString html;
+        configurationToHtml(pool, html);
+        return run.console.result(html) ? kExitSuccess : kExitFailure;
+    }
+    wxMemoryOutputStream router;
+    wxMemoryOutputStream script;
+    wxMemoryOutputStream meta;
+    wxArrayString routeErrors;
+    if (!writeConfigurationFiles(pool, router, script, meta, &routeErrors, now)) {
+        run.console.error(captioned(kRouteTableInvalidCaption, kRouteTableInvalidText));
+        printErrors(run.console, routeErrors);
+        return kExitFailure;
+    }
+    const wxMemoryOutputStream& chosen = kind == "router-config" ? router : kind == "driver-script" ? script : meta;
+    return run.console.resultBytes(streamBytes(chosen)) ? kExitSuccess : kExitFailure;
+}

@@ -1,0 +1,71 @@
+// The subcommands on firmware packages: create (the package builder) and check (the loader's
+// checks, as the firmware window makes them before it offers Write).
+
+#include <climits>
+
+#include "commands.h"
+#include "common/app_globals.h"
+#include "device/firmware_package.h"
+#include "device/package_builder.h"
+
+namespace {
+
+bool numberOption(Invocation& run, const char* name, int* value)
+{
+    if (!run.has(name))
+        return true;
+    long long number = 0;
+    if (!parseInteger(run.arguments.value(name), -1, INT_MAX, &number)) {
+        run.usageError(wxString::Format("--%s needs a whole number from -1 up", name));
+        return false;
+    }
+    *value = static_cast<int>(number);
+    return true;
+}
+
+} // namespace
+
+int runPackageCreate(Invocation& run)
+{
+    PackageBuildOptions options;
+    options.sourceDirectory = run.word(0);
+    options.outputPath = run.word(1);
+    options.manifestPath = run.arguments.value("manifest");
+    options.description = run.arguments.value("description");
+    if (!numberOption(run, "min", &options.platformVerMin) || !numberOption(run, "max", &options.platformVerMax) ||
+        !numberOption(run, "device-type", &options.deviceType))
+        return kExitUsage;
+
+    const PackageBuildResult result = buildPackage(options);
+    if (!result.ok)
+        return run.failure(wxString::FromUTF8(result.error));
+    const bool shown =
+        run.console.result(wxString::Format("Packed %d file%s (%lld bytes) and the manifest into %s\n",
+                                            result.memberCount, result.memberCount == 1 ? "" : "s", result.memberBytes,
+                                            wxString(options.outputPath.string().c_str(), *wxConvFileName)));
+    return shown ? kExitSuccess : kExitFailure;
+}
+
+int runPackageCheck(Invocation& run)
+{
+    FirmwarePackage package;
+    const PackageOutcome loaded = package.loadPackage(wxString(run.word(0).c_str(), *wxConvFileName));
+    showPackageOutcome(run.console, loaded);
+    if (!loaded.ok)
+        return kExitFailure;
+    const PackageOutcome manifest = package.readManifest(engineeringMode);
+    showPackageOutcome(run.console, manifest);
+    if (!manifest.ok)
+        return kExitFailure;
+
+    wxString report;
+    report << "Package File: " << package.packageName() << "\n"
+           << "Description: " << package.description() << "\n"
+           << "Platform versions: " << package.platformVerMin()
+           << (package.platformVerMax() >= 0 ? wxString::Format(" to %d", package.platformVerMax())
+                                             : wxString(" and later"))
+           << "\n"
+           << wxString::Format("Files: %d (%lld bytes)\n", package.fileCount(), package.totalBytes())
+           << wxString::Format("Deletions: %d\n", package.deleteCount());
+    return run.console.result(report) ? kExitSuccess : kExitFailure;
+}
