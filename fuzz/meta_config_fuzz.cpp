@@ -1,6 +1,7 @@
-// Reads the input as a meta-configuration file into a new configuration and computes its
-// checksum, as Open does; then saves the result and opens it again: nothing may be lost on the
-// way, so the second read gives the same text and checksum without any error.
+// Opens the input as a configuration file, as the Open command does (defaults, the file's
+// values, the checksum compared); then saves the result as Save does and opens that again:
+// nothing may be lost on the way, so the saved file opens without a word and saves to the
+// same bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,24 +9,36 @@
 
 #include <wx/mstream.h>
 
+#include "config/config_file.h"
 #include "config/config_schema.h"
 #include "fuzz_support.h"
-#include "new_configuration.h"
 
 namespace {
 
-ConfigPoolStatus readInto(ConfigurationPool& pool, const void* data, std::size_t size)
+ConfigFileLoad open(ConfigurationPool& pool, const void* data, std::size_t size)
 {
     wxMemoryInputStream input(data, size);
-    return pool.readValuesFromStream(input);
+    return loadConfigurationFile(pool, input);
 }
 
-std::string saved(ConfigurationPool& pool)
+std::string save(ConfigurationPool& pool)
 {
+    updateActiveItems(pool); // as the window's refresh after Open does
+    setPoolText(pool, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum(pool)));
     wxMemoryOutputStream output;
     FUZZ_CHECK(pool.writeValuesToStream(output) == cpstatNO_ERROR);
     return fuzz::bytesOf(output);
 }
+
+struct Pools {
+    Pools()
+    {
+        buildConfigurationPool(opened);
+        buildConfigurationPool(reopened);
+    }
+    ConfigurationPool opened;
+    ConfigurationPool reopened;
+};
 
 } // namespace
 
@@ -37,23 +50,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static NewConfiguration first;
-    static NewConfiguration second;
+    static Pools pools;
 
-    ConfigurationPool& opened = first.reset();
-    const ConfigPoolStatus status = readInto(opened, data, size);
-    FUZZ_CHECK(status == cpstatNO_ERROR || status == cpstatINCOMPLETE_READ || status == cpstatERROR);
-    FUZZ_CHECK((status == cpstatERROR) == !opened.getErrors().IsEmpty());
+    const ConfigFileLoad load = open(pools.opened, data, size);
+    FUZZ_CHECK(load.status == cpstatNO_ERROR || load.status == cpstatINCOMPLETE_READ ||
+               load.status == cpstatERROR);
+    FUZZ_CHECK((load.status == cpstatERROR) == !load.errors.IsEmpty());
+    FUZZ_CHECK(load.checksumCompared == !load.hasItemsInError());
+    FUZZ_CHECK(!load.checksumCompared || load.calculated.length() == 4);
 
-    const long checksum = computeConfigurationChecksum(opened);
-    FUZZ_CHECK(checksum >= 0 && checksum <= 0xFFFF);
-    setPoolText(opened, ConfigKey::CheckSum, formatChecksum(checksum));
-    const std::string text = saved(opened);
-
-    ConfigurationPool& reopened = second.reset();
-    const ConfigPoolStatus again = readInto(reopened, text.data(), text.size());
-    FUZZ_CHECK(again == cpstatNO_ERROR || again == cpstatINCOMPLETE_READ);
-    FUZZ_CHECK(computeConfigurationChecksum(reopened) == checksum);
-    FUZZ_CHECK(saved(reopened) == text);
+    const std::string text = save(pools.opened);
+    const ConfigFileLoad again = open(pools.reopened, text.data(), text.size());
+    FUZZ_CHECK(again.loadsSilently() && again.checksumCompared);
+    FUZZ_CHECK(save(pools.reopened) == text);
     return 0;
 }

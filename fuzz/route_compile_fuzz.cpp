@@ -1,7 +1,8 @@
-// Reads the input as a meta-configuration file and builds the router's files from it as Write
-// does: routes from the pool, compiled behind the router configuration header, then the driver
-// script; and the printed report, as Print does. Checks what every compile must give whatever the routes hold, and that storing the
-// routes back into the pool and reading them again changes neither them nor the compile.
+// Opens the input as a configuration file and makes from it the files the Write command sends
+// (router configuration with the compiled route map, driver script, meta-configuration) and the
+// printed report. Checks what every compile must give whatever the routes hold, that Write
+// refuses exactly the tables that do not compile, and that storing the routes back into the
+// pool and reading them again changes neither them nor the compile.
 
 #include <algorithm>
 #include <cstddef>
@@ -14,12 +15,11 @@
 #include <wx/datetime.h>
 #include <wx/mstream.h>
 
+#include "config/config_file.h"
 #include "config/config_schema.h"
 #include "fuzz_support.h"
-#include "new_configuration.h"
-#include "output/driver_script.h"
 #include "output/report_html.h"
-#include "output/router_config.h"
+#include "output/write_files.h"
 #include "routing/route_compiler.h"
 
 namespace {
@@ -91,30 +91,43 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static NewConfiguration newConfiguration;
-    ConfigurationPool& pool = newConfiguration.reset();
+    static ConfigurationPool pool;
+    if (pool.getItemCount() == 0)
+        buildConfigurationPool(pool);
     wxMemoryInputStream input(data, size);
-    pool.readValuesFromStream(input);
-    updateActiveItems(pool);
+    loadConfigurationFile(pool, input);
+    updateActiveItems(pool); // as the window's refresh after Open does
 
-    // A fixed date keeps runs of one input alike.
+    // The Write command's files; a fixed date keeps runs of one input alike.
     const wxDateTime generated(1, wxDateTime::Jan, 2024, 12, 0, 0);
+    wxMemoryOutputStream routerConfig;
+    wxMemoryOutputStream driverScript;
+    wxMemoryOutputStream metaConfig;
+    wxArrayString routeErrors;
+    const bool written =
+        writeConfigurationFiles(pool, routerConfig, driverScript, metaConfig, &routeErrors, generated);
+
     RouteCompiler compiler(pool);
     compiler.readRoutesFromPool();
     const int routeCount = poolInt(pool, ConfigKey::RouteCount);
     FUZZ_CHECK(static_cast<int>(compiler.getRoutes().size()) <= std::max(0, routeCount));
-    wxMemoryOutputStream configuration;
-    FUZZ_CHECK(writeRouterConfiguration(pool, configuration, generated));
-    const std::size_t header = configuration.GetLength();
-    const bool valid = compiler.compile(&configuration);
-    const std::string routeMap = fuzz::bytesOf(configuration).substr(header);
-    const std::set<EntryKey> entries = checkCompile(compiler, valid, routeMap);
-    wxMemoryOutputStream script;
-    FUZZ_CHECK(writeDriverScript(pool, script, generated));
+    wxMemoryOutputStream routeMap;
+    const bool valid = compiler.compile(&routeMap);
+    const std::set<EntryKey> entries = checkCompile(compiler, valid, fuzz::bytesOf(routeMap));
+    FUZZ_CHECK(written == valid);
+    if (written) {
+        const std::string config = fuzz::bytesOf(routerConfig);
+        const std::string map = fuzz::bytesOf(routeMap);
+        FUZZ_CHECK(config.size() > map.size() && config.substr(config.size() - map.size()) == map);
+        FUZZ_CHECK(driverScript.GetLength() > 0 && metaConfig.GetLength() > 0);
+    } else {
+        FUZZ_CHECK(routeErrors == compiler.getErrors());
+    }
     wxString report;
     configurationToHtml(pool, report);
     FUZZ_CHECK(!report.empty());
 
+    // Stored back into the pool and read again, the routes and their compile stay the same.
     const std::vector<RouteRecord> routes = compiler.getRoutes();
     const wxArrayString errors = compiler.getErrors();
     FUZZ_CHECK(compiler.writeRoutesToPool());
