@@ -129,6 +129,12 @@ struct FailureCase {
     int finalState;
 };
 
+// Test lists show the row by its name, not its bytes.
+void PrintTo(const FailureCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class ReadFailureTest : public ReadProcedureTest, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ReadFailureTest, ShowsItsDeviceErrorThenItsLogLine)

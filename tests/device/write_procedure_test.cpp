@@ -144,6 +144,12 @@ struct FailureCase {
     bool beforeMoves;
 };
 
+// Test lists show the row by its name, not its bytes.
+void PrintTo(const FailureCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class WriteFailureTest : public WriteProcedureTest, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(WriteFailureTest, ShowsItsDeviceErrorThenItsLogLineAndKeepsTheOldFiles)

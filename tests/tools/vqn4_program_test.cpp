@@ -211,6 +211,12 @@ struct DeviceErrorCase {
     bool configStored = true; // a configuration on the router for read
 };
 
+// Test lists show the row by its name, not its bytes.
+void PrintTo(const DeviceErrorCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class Vqn4DeviceErrorTest : public Vqn4ProgramTest, public testing::WithParamInterface<DeviceErrorCase> {};
 
 TEST_P(Vqn4DeviceErrorTest, PrintsTheNumberAndTextAndFails)

@@ -99,19 +99,27 @@ void RouterSimulator::serve()
 {
     wxLog::EnableLogging(false); // this thread reports through its own log only
     while (!stopping_) {
-        int timeoutMs = -1;
+        // Woken to the microsecond when the next answer is due: a millisecond's lateness per
+        // answer would show in the paced line's figures.
+        timespec timeout{};
         if (!outgoing_.empty()) {
-            const auto wait = outgoing_.begin()->first - Clock::now();
-            timeoutMs = static_cast<int>(
-                std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+            const auto wait = std::max(Clock::duration(0), outgoing_.begin()->first - Clock::now());
+            const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+            timeout.tv_sec = static_cast<time_t>(nanoseconds / 1000000000);
+            timeout.tv_nsec = static_cast<long>(nanoseconds % 1000000000);
         }
         pollfd waits[2] = {{pty_.fd(), POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        if (::poll(waits, 2, timeoutMs) < 0 && errno != EINTR)
+        if (::ppoll(waits, 2, outgoing_.empty() ? nullptr : &timeout, nullptr) < 0 && errno != EINTR)
             break;
         if (stopping_)
             break;
-        if (waits[0].revents & POLLIN)
+        if (waits[0].revents & POLLIN) {
+            if (!frameStarted_) {
+                frameStarted_ = true;
+                frameStart_ = Clock::now();
+            }
             receive();
+        }
         transmitDue();
     }
 }
@@ -125,20 +133,38 @@ void RouterSimulator::receive()
         if (slipInput_.GetLastError() != wxSTREAM_EOF || length == 0)
             return; // no whole frame waiting
         if (!request.isValid()) {
+            frameStarted_ = false;
             log("?? rejected frame of " + std::to_string(length) +
                 " bytes (too short, bad check byte or marker)");
             continue;
         }
+        const Clock::time_point arrived = requestArrival(request);
         const SimAnswer answer = router_.answer(request);
         log("-> #" + std::to_string(answer.number) + " " + describeMessage(request).ToStdString());
-        // On a paced line the request has only just finished arriving.
-        const auto arrived = Clock::now() + (options_.pacedLine ? kByteTime * static_cast<long>(length + 1)
-                                                                : Clock::duration(0));
         if (answer.send)
             schedule(answer, arrived + std::chrono::milliseconds(answer.delayMs));
         else
             log("   #" + std::to_string(answer.number) + " not answered" + faultList(answer.faults));
     }
+}
+
+RouterSimulator::Clock::time_point RouterSimulator::requestArrival(ConfigMessage request)
+{
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point start = frameStart_;
+    frameStarted_ = false; // bytes read after this frame belong to the next one
+    if (!options_.pacedLine)
+        return now;
+    // A UART starts sending the first byte at once and the host writes faster than the line
+    // carries, so the last byte leaves the line the frame's wire length after the first one
+    // arrived, however the host spread its writes.
+    const std::uint8_t* frame = request.getFrame();
+    const std::size_t length = request.getFrameLength();
+    const long wireBytes = static_cast<long>(
+        length + 1 + std::count_if(frame, frame + length, [](std::uint8_t byte) {
+            return byte == slip::END || byte == slip::ESC;
+        }));
+    return std::max(now, start + kByteTime * wireBytes);
 }
 
 void RouterSimulator::schedule(const SimAnswer& answer, Clock::time_point due)

@@ -57,6 +57,9 @@ private:
 
     void serve();
     void receive();
+    // When the valid request just read has finished arriving (a copy: taking its wire form
+    // stores the check byte).
+    Clock::time_point requestArrival(ConfigMessage request);
     void schedule(const SimAnswer& answer, Clock::time_point due);
     void queue(Clock::time_point due, ConfigMessage message, const std::string& logLine,
                bool badCheckByte = false);
@@ -74,4 +77,6 @@ private:
     int wake_[2] = {-1, -1}; // written to by stop() to end the wait of the thread
     std::multimap<Clock::time_point, Transmission> outgoing_;
     Clock::time_point lineFree_{}; // paced line: when the last byte sent has left
+    bool frameStarted_ = false;    // bytes of a request frame have been seen since the last one
+    Clock::time_point frameStart_{}; // when they were first seen
 };
