@@ -6,24 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "common/crc16.h"
+#include "support/reference_crc16.h"
 
 namespace {
-
-// Straight from the definition, one bit at a time, to hold the table form to it.
-std::uint16_t referenceCrc(const std::vector<std::uint8_t>& bytes)
-{
-    std::uint16_t crc = 0xFFFF;
-    for (std::uint8_t byte : bytes) {
-        for (int bit = 0; bit < 8; ++bit) {
-            const bool fold = ((crc ^ byte) & 1) != 0;
-            crc >>= 1;
-            if (fold)
-                crc ^= 0x8408;
-            byte >>= 1;
-        }
-    }
-    return crc;
-}
 
 TEST(Crc16, CheckValueOfTheDigits)
 {

@@ -11,6 +11,7 @@
 
 #include "device/firmware_package.h"
 #include "device/package_maker.h"
+#include "support/reference_crc16.h"
 #include "support/wx_print.h"
 
 namespace fs = std::filesystem;
@@ -28,22 +29,6 @@ const char* const kCorruptLog = "**ERROR** : Firmware package failed CRC check.\
 const char* const kCorruptBox = "The firmware package is corrupt.\n";
 
 const char* const kGoodManifest = "##ManifestFormat=1\r\n##PlatformVerMin=0\r\nfirmware.bin\r\n";
-
-// The CRC-16 straight from its definition, so that these tests hold the format, not the code.
-std::uint16_t referenceCrc(const std::string& bytes)
-{
-    std::uint16_t crc = 0xFFFF;
-    for (unsigned char byte : bytes) {
-        for (int bit = 0; bit < 8; ++bit) {
-            const bool fold = ((crc ^ byte) & 1) != 0;
-            crc >>= 1;
-            if (fold)
-                crc ^= 0x8408;
-            byte >>= 1;
-        }
-    }
-    return crc;
-}
 
 std::string internalErrorText(const std::string& code)
 {

@@ -41,36 +41,36 @@ bool parseArguments(const std::vector<std::string>& words, const std::vector<Opt
             optionsEnded = true;
             continue;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* option = nullptr;
         std::string value;
         bool valueGiven = false;
         if (word[1] == '-') {
             const size_t equals = word.find('=');
-            spec = findLong(specs, word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2));
+            option = findLong(specs, word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2));
             if (equals != std::string::npos) {
                 value = word.substr(equals + 1);
                 valueGiven = true;
             }
         } else if (word.size() == 2) {
-            spec = findShort(specs, word[1]);
+            option = findShort(specs, word[1]);
         }
-        if (!spec) {
+        if (!option) {
             *error = "unknown option '" + word + "'";
             return false;
         }
-        if (spec->valueName.empty()) {
+        if (option->valueName.empty()) {
             if (valueGiven) {
-                *error = "option '--" + spec->name + "' takes no value";
+                *error = "option '--" + option->name + "' takes no value";
                 return false;
             }
         } else if (!valueGiven) {
             if (i + 1 >= words.size()) {
-                *error = "option '--" + spec->name + "' needs a value (" + spec->valueName + ")";
+                *error = "option '--" + option->name + "' needs a value (" + option->valueName + ")";
                 return false;
             }
             value = words[++i];
         }
-        parsed->options[spec->name] = value;
+        parsed->options[option->name] = value;
     }
     return true;
 }
@@ -78,16 +78,16 @@ bool parseArguments(const std::vector<std::string>& words, const std::vector<Opt
 std::string describeOptions(const std::vector<OptionSpec>& specs)
 {
     std::string text;
-    for (const OptionSpec& spec : specs) {
-        std::string left = spec.shortName ? std::string("  -") + spec.shortName + ", " : std::string("      ");
-        left += "--" + spec.name;
-        if (!spec.valueName.empty())
-            left += " " + spec.valueName;
+    for (const OptionSpec& option : specs) {
+        std::string left = option.shortName ? std::string("  -") + option.shortName + ", " : std::string("      ");
+        left += "--" + option.name;
+        if (!option.valueName.empty())
+            left += " " + option.valueName;
         if (left.size() < 26)
             left.resize(26, ' ');
         else
             left += "\n" + std::string(26, ' ');
-        text += left + spec.help + "\n";
+        text += left + option.help + "\n";
     }
     return text;
 }
