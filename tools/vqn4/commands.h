@@ -57,8 +57,16 @@ bool outputMayBeWritten(Invocation& run);
 // it is set, so that a render and a write give the same bytes. False for a malformed value.
 bool generationTime(Invocation& run, wxDateTime* when);
 
-// The bytes written to a memory stream.
-std::string streamBytes(const wxMemoryOutputStream& stream);
+// The three files the Write command sends.
+struct WriteFileBytes {
+    std::string meta;
+    std::string router;
+    std::string script;
+};
+
+// Generates the files as the Write command does. False, with the route table's errors printed,
+// when the routes do not compile.
+bool generateWriteFiles(Invocation& run, ConfigurationPool& pool, const wxDateTime& now, WriteFileBytes* files);
 
 // Messages (of the pool or the route compiler), one a line: line ends inside a message become
 // blanks, as in the error dialog's details.

@@ -8,7 +8,6 @@
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
-#include <wx/mstream.h>
 
 #include "commands.h"
 #include "config/config_schema.h"
@@ -19,7 +18,6 @@
 #include "device/write_procedure.h"
 #include "link/serial_port.h"
 #include "link/serial_ports.h"
-#include "output/write_files.h"
 #include "routing/route_compiler.h"
 #include "vqn4_cli.h"
 
@@ -178,18 +176,12 @@ int runWrite(Invocation& run)
     buildConfigurationPool(pool);
     if (!openConfiguration(run, run.word(0), pool))
         return kExitFailure;
-    wxMemoryOutputStream routerBuffer;
-    wxMemoryOutputStream scriptBuffer;
-    wxMemoryOutputStream metaBuffer;
-    wxArrayString routeErrors;
-    if (!writeConfigurationFiles(pool, routerBuffer, scriptBuffer, metaBuffer, &routeErrors, now)) {
-        run.console.error(captioned(kRouteTableInvalidCaption, kRouteTableInvalidText));
-        printErrors(run.console, routeErrors);
+    WriteFileBytes files;
+    if (!generateWriteFiles(run, pool, now, &files))
         return kExitFailure;
-    }
-    const std::string meta = streamBytes(metaBuffer);
-    const std::string router = streamBytes(routerBuffer);
-    const std::string script = streamBytes(scriptBuffer);
+    const std::string& meta = files.meta;
+    const std::string& router = files.router;
+    const std::string& script = files.script;
 
     wxSerialPort_ port;
     port.configurePort(portName, routerLinkSettings());

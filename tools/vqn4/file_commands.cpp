@@ -32,8 +32,6 @@ bool openForReading(Invocation& run, const std::string& path, wxFile* file)
     return false;
 }
 
-} // namespace
-
 std::string streamBytes(const wxMemoryOutputStream& stream)
 {
     std::string bytes(stream.GetLength(), '\0');
@@ -41,6 +39,8 @@ std::string streamBytes(const wxMemoryOutputStream& stream)
         stream.CopyTo(bytes.data(), bytes.size());
     return bytes;
 }
+
+} // namespace
 
 QuestionPolicy Invocation::policy(const std::string& option) const
 {
@@ -112,6 +112,23 @@ bool openConfiguration(Invocation& run, const std::string& path, ConfigurationPo
     }
     // The window, showing a configuration, resets the channels beyond the channel count.
     resetToDefaults(pool, true);
+    return true;
+}
+
+bool generateWriteFiles(Invocation& run, ConfigurationPool& pool, const wxDateTime& now, WriteFileBytes* files)
+{
+    wxMemoryOutputStream router;
+    wxMemoryOutputStream script;
+    wxMemoryOutputStream meta;
+    wxArrayString routeErrors;
+    if (!writeConfigurationFiles(pool, router, script, meta, &routeErrors, now)) {
+        run.console.error(captioned(kRouteTableInvalidCaption, kRouteTableInvalidText));
+        printErrors(run.console, routeErrors);
+        return false;
+    }
+    files->meta = streamBytes(meta);
+    files->router = streamBytes(router);
+    files->script = streamBytes(script);
     return true;
 }
 
@@ -226,15 +243,10 @@ int runRender(Invocation& run)
         configurationToHtml(pool, html);
         return run.console.result(html) ? kExitSuccess : kExitFailure;
     }
-    wxMemoryOutputStream router;
-    wxMemoryOutputStream script;
-    wxMemoryOutputStream meta;
-    wxArrayString routeErrors;
-    if (!writeConfigurationFiles(pool, router, script, meta, &routeErrors, now)) {
-        run.console.error(captioned(kRouteTableInvalidCaption, kRouteTableInvalidText));
-        printErrors(run.console, routeErrors);
+    WriteFileBytes files;
+    if (!generateWriteFiles(run, pool, now, &files))
         return kExitFailure;
-    }
-    const wxMemoryOutputStream& chosen = kind == "router-config" ? router : kind == "driver-script" ? script : meta;
-    return run.console.resultBytes(streamBytes(chosen)) ? kExitSuccess : kExitFailure;
+    const std::string& chosen =
+        kind == "router-config" ? files.router : kind == "driver-script" ? files.script : files.meta;
+    return run.console.resultBytes(chosen) ? kExitSuccess : kExitFailure;
 }
