@@ -179,15 +179,13 @@ int runWrite(Invocation& run)
     WriteFileBytes files;
     if (!generateWriteFiles(run, pool, now, &files))
         return kExitFailure;
-    const std::string& meta = files.meta;
-    const std::string& router = files.router;
-    const std::string& script = files.script;
 
     wxSerialPort_ port;
     port.configurePort(portName, routerLinkSettings());
     TerminalView view(run.console, run.policy("accept-serial"));
-    WriteProcedure procedure(port, pool, view, meta.data(), static_cast<long>(meta.size()), router.data(),
-                             static_cast<long>(router.size()), script.data(), static_cast<long>(script.size()));
+    WriteProcedure procedure(port, pool, view, files.meta.data(), static_cast<long>(files.meta.size()),
+                             files.router.data(), static_cast<long>(files.router.size()), files.script.data(),
+                             static_cast<long>(files.script.size()));
     if (!procedure.isReady()) {
         run.console.error(captioned("Internal Error # wd001", WriteProcedure::internalErrorText("wd001")));
         return kExitFailure;
