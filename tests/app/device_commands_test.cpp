@@ -1,7 +1,7 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -171,8 +171,14 @@ TEST_F(DeviceCommandsTest, CommandLineRendersWhatTheWindowWrites)
     wxTEST_DIALOG(command(ID_TOOL_WRITE), ExpectDialog<WriteDialog>(runProgressDialog<WriteDialog>),
                   ExpectMessage(kWriteComplete, "Write Complete", wxOK));
 
-    const auto undated = [](const std::string& text) {
-        return std::regex_replace(text, std::regex("generated on [^\r]*"), "generated on");
+    const auto undated = [](std::string text) { // the generation date cut from each "generated on" line
+        const std::string marker = "generated on";
+        for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+            const std::size_t kept = at + marker.size();
+            const std::size_t end = std::min(text.find('\r', kept), text.size());
+            text.erase(kept, end - kept);
+        }
+        return text;
     };
     const struct {
         const char* option;

@@ -1,8 +1,8 @@
+#include <cctype>
 #include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -167,13 +167,25 @@ protected:
     // `C flags=00 "bin"` or `P flags=02 +511 bytes`.
     std::vector<std::string> requests()
     {
-        static const std::regex request(R"(-> #\d+ (\S) seq=0x[0-9a-f]{2}(.*))");
         std::lock_guard<std::mutex> lock(logMutex);
         std::vector<std::string> found;
         for (const std::string& line : simulatorLog) {
-            std::smatch match;
-            if (std::regex_search(line, match, request))
-                found.push_back(match[1].str() + match[2].str());
+            // "-> #<number> <code> seq=0x<two hex digits><rest>"
+            std::size_t at = line.find("-> #");
+            if (at == std::string::npos)
+                continue;
+            const std::size_t digits = at += 4;
+            while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at])))
+                ++at;
+            const std::string sequence = " seq=0x";
+            const std::size_t rest = at + 2 + sequence.size() + 2;
+            if (at == digits || rest > line.size() || line[at] != ' ' ||
+                std::isspace(static_cast<unsigned char>(line[at + 1])) ||
+                line.compare(at + 2, sequence.size(), sequence) != 0 ||
+                !std::isxdigit(static_cast<unsigned char>(line[rest - 2])) ||
+                !std::isxdigit(static_cast<unsigned char>(line[rest - 1])))
+                continue;
+            found.push_back(line[at + 1] + line.substr(rest));
         }
         return found;
     }
