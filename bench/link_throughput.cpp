@@ -151,7 +151,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    wxSerialPort_ port;
+    RouterPort port;
     port.configurePort(simulator.portPath(), routerLinkSettings());
 
     double best = 0;

@@ -22,7 +22,7 @@
 namespace {
 
 // A port whose bytes arrive when the test says so.
-class ArrivingPort : public wxIOBase {
+class ArrivingPort : public ByteDevice {
 public:
     ArrivingPort(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
@@ -50,7 +50,7 @@ private:
 struct Receiver {
     Receiver(const std::uint8_t* data, std::size_t size) : port(data, size) {}
     ArrivingPort port;
-    wxSerialPortInputStream portStream{&port};
+    PortInputStream portStream{&port};
     SLIPInputStream slip{portStream};
 
     // Whether the last read delivered a frame, accepted or not.

@@ -9,7 +9,7 @@
 
 #include "app/config_panel.h"
 #include "config/config_schema.h"
-#include "config/item_validators.h"
+#include "config/ui/item_validators.h"
 
 namespace {
 // The narrowest the choices get; wider when the toolkit needs more room to show "115200".

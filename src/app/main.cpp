@@ -1,3 +1,3 @@
-#include "app/mux_config.h"
+#include "app/config_tool_app.h"
 
-wxIMPLEMENT_APP(MUXConfig);
+wxIMPLEMENT_APP(ConfigToolApp);

@@ -19,9 +19,9 @@
 #include "app/char_layer_dialog.h"
 #include "app/config_panel.h"
 #include "common/app_globals.h"
-#include "config/item_validators.h"
+#include "config/ui/item_validators.h"
 #include "link/serial_ports.h"
-#include "output/report_printing.h"
+#include "output/ui/report_printing.h"
 
 namespace {
 

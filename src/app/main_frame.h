@@ -97,7 +97,7 @@ public:
     wxString getSelectedPortName() const;
     const wxString& getConfigDirectory() const { return configDirectory_; }
     const wxString& getFirmwareDirectory() const { return firmwareDirectory_; }
-    wxSerialPort_& getSerialPort() { return serialPort_; }
+    RouterPort& getSerialPort() { return serialPort_; }
     ReportPrinting* getPrinting() const { return printing_.get(); }
 
     // Command handlers.
@@ -134,7 +134,7 @@ private:
     int selectedPort_ = -1;
     wxString configDirectory_;
     wxString firmwareDirectory_;
-    wxSerialPort_ serialPort_;
+    RouterPort serialPort_;
     SerialSettings serialSettings_;
     ConfigurationPool pool_;
     std::unique_ptr<ReportPrinting> printing_;

@@ -10,7 +10,7 @@
 #include "app/main_frame.h"
 #include "config/config_file.h"
 #include "config/config_schema.h"
-#include "device/verbose_error_dialog.h"
+#include "device/ui/verbose_error_dialog.h"
 #include "output/write_files.h"
 #include "routing/route_compiler.h"
 

@@ -3,7 +3,7 @@
 #include "app/main_frame.h"
 #include "common/app_globals.h"
 #include "output/report_html.h"
-#include "output/report_printing.h"
+#include "output/ui/report_printing.h"
 
 void MainFrame::onPrint(wxCommandEvent&)
 {

@@ -6,7 +6,7 @@
 
 #include "app/main_frame.h"
 #include "routing/route_compiler.h"
-#include "routing/route_setup_dialog.h"
+#include "routing/ui/route_setup_dialog.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "device/device_info.h"
 #include "link/serial_port.h"
 
-DeviceProcedure::DeviceProcedure(wxSerialPort_& port, ProcedureView& view)
+DeviceProcedure::DeviceProcedure(RouterPort& port, ProcedureView& view)
     : port_(port), view_(view), driver_(port), timer_(this)
 {
     Bind(wxEVT_TIMER, &DeviceProcedure::onTimer, this, timer_.GetId());

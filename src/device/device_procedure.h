@@ -7,7 +7,7 @@
 #include "link/config_message.h"
 #include "link/router_slip_driver.h"
 
-class wxSerialPort_;
+class RouterPort;
 
 // What the read, write and firmware procedures share: a state machine stepped by a 50 ms timer,
 // a link driver over the main window's port, request sequence numbers and the port's life from
@@ -23,7 +23,7 @@ public:
     // to carry a full frame.
     static constexpr int kDriverPhaseMs = 49;
 
-    DeviceProcedure(wxSerialPort_& port, ProcedureView& view);
+    DeviceProcedure(RouterPort& port, ProcedureView& view);
     ~DeviceProcedure() override;
     DeviceProcedure(const DeviceProcedure&) = delete;
     DeviceProcedure& operator=(const DeviceProcedure&) = delete;
@@ -70,7 +70,7 @@ protected:
     // Stops both timers and closes the port (harmless when it was never opened).
     void shutDownLink();
 
-    wxSerialPort_& port_;
+    RouterPort& port_;
     ProcedureView& view_;
     RouterSlipDriver driver_;
     long sequenceCounter_ = 0;

@@ -34,7 +34,7 @@ bool isSkippedDirective(const wxString& directive)
 
 } // namespace
 
-FirmwareProcedure::FirmwareProcedure(wxSerialPort_& port, FirmwareView& view, const wxString& packagePath)
+FirmwareProcedure::FirmwareProcedure(RouterPort& port, FirmwareView& view, const wxString& packagePath)
     : DeviceProcedure(port, view), firmwareView_(view), packagePath_(packagePath)
 {
     firmwareTimerBusy = false;

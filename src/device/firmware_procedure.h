@@ -48,7 +48,7 @@ public:
     // Every file element goes to the router under this name before its move.
     static const wxString kDeviceTempName;
 
-    FirmwareProcedure(wxSerialPort_& port, FirmwareView& view, const wxString& packagePath);
+    FirmwareProcedure(RouterPort& port, FirmwareView& view, const wxString& packagePath);
 
     void setState(int n) override;
 

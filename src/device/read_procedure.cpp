@@ -16,7 +16,7 @@ namespace {
 bool readTimerBusy = false;
 }
 
-ReadProcedure::ReadProcedure(wxSerialPort_& port, ConfigurationPool& pool, ProcedureView& view)
+ReadProcedure::ReadProcedure(RouterPort& port, ConfigurationPool& pool, ProcedureView& view)
     : DeviceProcedure(port, view), pool_(pool)
 {
     readTimerBusy = false;

@@ -31,7 +31,7 @@ public:
 
     static constexpr int kAttributesTimeoutMs = 10000;
 
-    ReadProcedure(wxSerialPort_& port, ConfigurationPool& pool, ProcedureView& view);
+    ReadProcedure(RouterPort& port, ConfigurationPool& pool, ProcedureView& view);
 
     void setState(int n) override;
 

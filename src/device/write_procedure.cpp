@@ -24,7 +24,7 @@ int share(double numerator, double denominator, int points)
 
 } // namespace
 
-WriteProcedure::WriteProcedure(wxSerialPort_& port, ConfigurationPool& pool, ProcedureView& view,
+WriteProcedure::WriteProcedure(RouterPort& port, ConfigurationPool& pool, ProcedureView& view,
                                const char* metaConfig, long metaLength, const char* routerConfig, long routerLength,
                                const char* driverScript, long scriptLength)
     : DeviceProcedure(port, view), pool_(pool)

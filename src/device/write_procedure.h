@@ -46,7 +46,7 @@ public:
 
     // The three blocks are the meta-configuration, the router configuration file and the driver
     // execution script; they must outlive the procedure.
-    WriteProcedure(wxSerialPort_& port, ConfigurationPool& pool, ProcedureView& view, const char* metaConfig,
+    WriteProcedure(RouterPort& port, ConfigurationPool& pool, ProcedureView& view, const char* metaConfig,
                    long metaLength, const char* routerConfig, long routerLength, const char* driverScript,
                    long scriptLength);
 

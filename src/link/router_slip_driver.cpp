@@ -18,9 +18,9 @@ void traceMessage(const char* direction, const ConfigMessage& message)
 
 } // namespace
 
-RouterSlipDriver::RouterSlipDriver(wxIOBase& port)
-    : portOutput_(std::make_unique<wxSerialPortOutputStream>(&port)),
-      portInput_(std::make_unique<wxSerialPortInputStream>(&port)),
+RouterSlipDriver::RouterSlipDriver(ByteDevice& port)
+    : portOutput_(std::make_unique<PortOutputStream>(&port)),
+      portInput_(std::make_unique<PortInputStream>(&port)),
       slipOutput_(std::make_unique<SLIPOutputStream>(*portOutput_)),
       slipInput_(std::make_unique<SLIPInputStream>(*portInput_))
 {

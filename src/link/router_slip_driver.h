@@ -9,7 +9,7 @@
 #include "link/serial_port_stream.h"
 #include "link/slip_stream.h"
 
-class wxIOBase;
+class ByteDevice;
 
 // Outcome of the request in progress.
 enum RequestStatus {
@@ -32,7 +32,7 @@ class RouterSlipDriver : public wxTimer {
 public:
     static constexpr int kTickMs = 50;
 
-    explicit RouterSlipDriver(wxIOBase& port);
+    explicit RouterSlipDriver(ByteDevice& port);
     ~RouterSlipDriver() override;
 
     // Starts the 50 ms ticks; with a phase (1 to 49 ms) the first one comes that long after the
@@ -71,8 +71,8 @@ private:
     ConfigMessage response_;
     bool running_ = false;
     // Deleted in this order: SLIP input, SLIP output, port input, port output.
-    std::unique_ptr<wxSerialPortOutputStream> portOutput_;
-    std::unique_ptr<wxSerialPortInputStream> portInput_;
+    std::unique_ptr<PortOutputStream> portOutput_;
+    std::unique_ptr<PortInputStream> portInput_;
     std::unique_ptr<SLIPOutputStream> slipOutput_;
     std::unique_ptr<SLIPInputStream> slipInput_;
 };

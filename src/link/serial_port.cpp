@@ -107,12 +107,12 @@ int lineTimeMs(std::size_t count, int baudRate)
 
 } // namespace
 
-wxSerialPort::~wxSerialPort()
+TermiosSerialPort::~TermiosSerialPort()
 {
     Close();
 }
 
-int wxSerialPort::Open(const wxString& deviceName, const SerialSettings& settings)
+int TermiosSerialPort::Open(const wxString& deviceName, const SerialSettings& settings)
 {
     if (IsOpen())
         Close();
@@ -142,21 +142,21 @@ int wxSerialPort::Open(const wxString& deviceName, const SerialSettings& setting
     return ioOK;
 }
 
-int wxSerialPort::Read(char* buffer, std::size_t count)
+int TermiosSerialPort::Read(char* buffer, std::size_t count)
 {
     if (!IsOpen())
         return ioERR_NOT_OPEN;
     return posixio::readAvailable(fd_, buffer, count);
 }
 
-int wxSerialPort::Write(const char* buffer, std::size_t count)
+int TermiosSerialPort::Write(const char* buffer, std::size_t count)
 {
     if (!IsOpen())
         return ioERR_NOT_OPEN;
     return posixio::writeWithin(fd_, buffer, count, writeTimeoutMs_ + lineTimeMs(count, baudRate_));
 }
 
-int wxSerialPort::Close()
+int TermiosSerialPort::Close()
 {
     if (!IsOpen())
         return ioOK;
@@ -168,15 +168,15 @@ int wxSerialPort::Close()
     return ioOK;
 }
 
-void wxSerialPort_::configurePort(const wxString& deviceName, const SerialSettings& settings)
+void RouterPort::configurePort(const wxString& deviceName, const SerialSettings& settings)
 {
     deviceName_ = deviceName;
     settings_ = settings;
 }
 
-int wxSerialPort_::Open()
+int RouterPort::Open()
 {
     if (deviceName_.utf8_str().length() > kMaxDeviceNameLength)
         return ioERR_NAME;
-    return wxSerialPort::Open(deviceName_, settings_);
+    return TermiosSerialPort::Open(deviceName_, settings_);
 }

@@ -7,12 +7,12 @@
 #include "link/io_result.h"
 
 // The serial port layer, written for POSIX termios. Four classes, from the most general:
-//   wxIOBase        a byte device: non-blocking Read, Write that waits until the bytes are sent
-//                   (never forever), Close. Streams and the link driver see only this.
-//   wxSerialPort_x  a serial line: opened by device name with line settings.
-//   wxSerialPort    that line on a POSIX terminal device (real UART, USB adapter, pseudo-terminal).
-//   wxSerialPort_   the program's port object: remembers the device chosen in the main window and
-//                   the settings, and opens with them.
+//   ByteDevice         a byte device: non-blocking Read, Write that waits until the bytes are
+//                      sent (never forever), Close. Streams and the link driver see only this.
+//   SerialLine         a serial line: opened by device name with line settings.
+//   TermiosSerialPort  that line on a POSIX terminal device (real UART, USB adapter, pty).
+//   RouterPort         the program's port object: remembers the device chosen in the main window
+//                      and the settings, and opens with them.
 // Every operation returns 0 (or a byte count) on success and a negative IoResult on failure;
 // callers that only need to know "did it work" test for a negative result.
 
@@ -32,9 +32,9 @@ struct SerialSettings {
 // control of either kind.
 SerialSettings routerLinkSettings();
 
-class wxIOBase {
+class ByteDevice {
 public:
-    virtual ~wxIOBase() = default;
+    virtual ~ByteDevice() = default;
 
     virtual bool IsOpen() const = 0;
     // Returns at once: the number of bytes already received (up to count), 0 when none are
@@ -48,21 +48,21 @@ public:
     virtual int Close() = 0;
 };
 
-class wxSerialPort_x : public wxIOBase {
+class SerialLine : public ByteDevice {
 public:
     virtual int Open(const wxString& deviceName, const SerialSettings& settings) = 0;
 };
 
-class wxSerialPort : public wxSerialPort_x {
+class TermiosSerialPort : public SerialLine {
 public:
     // How long one Write may wait for a peer that takes no bytes, on top of the time the bytes
     // need on the line at the configured baud rate.
     static constexpr int kDefaultWriteTimeoutMs = 1000;
 
-    wxSerialPort() = default;
-    ~wxSerialPort() override;
-    wxSerialPort(const wxSerialPort&) = delete;
-    wxSerialPort& operator=(const wxSerialPort&) = delete;
+    TermiosSerialPort() = default;
+    ~TermiosSerialPort() override;
+    TermiosSerialPort(const TermiosSerialPort&) = delete;
+    TermiosSerialPort& operator=(const TermiosSerialPort&) = delete;
 
     // Opens the device for exclusive reading and writing, raw (binary), with the settings, and
     // asserts DTR and RTS where the device has them. Bytes left in the device's input queue by
@@ -83,7 +83,7 @@ private:
 
 // The program's port object: the main window owns one for its whole life, sets it up before each
 // device operation, and the operation opens and closes it.
-class wxSerialPort_ : public wxSerialPort {
+class RouterPort : public TermiosSerialPort {
 public:
     // The device name field holds at most this many bytes (UTF-8) and a terminator.
     static constexpr std::size_t kMaxDeviceNameLength = 31;
@@ -96,7 +96,7 @@ public:
     wxString getDeviceName() const { return deviceName_; }
     // Opens the stored device with the stored settings; 0 on success, negative on failure.
     int Open();
-    using wxSerialPort::Open;
+    using TermiosSerialPort::Open;
 
 private:
     wxString deviceName_;

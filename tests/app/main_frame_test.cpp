@@ -9,7 +9,7 @@
 #include <wx/toolbar.h>
 
 #include "app/main_frame.h"
-#include "app/mux_config.h"
+#include "app/config_tool_app.h"
 #include "common/app_globals.h"
 #include "config/config_schema.h"
 #include "link/serial_ports.h"
@@ -224,7 +224,7 @@ TEST(CommandLine, EngineeringSwitchSetsTheModeInEitherForm)
     for (const char* arg : {"-e", "--engineering", "--verbose"}) {
         SCOPED_TRACE(arg);
         // A second application object takes over the toolkit's instance pointer while it lives.
-        std::unique_ptr<MUXConfig> app = std::make_unique<MUXConfig>();
+        std::unique_ptr<ConfigToolApp> app = std::make_unique<ConfigToolApp>();
         char program[] = "vqn4-config";
         std::string copy = arg;
         char* argv[] = {program, copy.data(), nullptr};

@@ -5,7 +5,7 @@
 
 #include "app/frame_fixture.h"
 #include "common/app_globals.h"
-#include "output/report_printing.h"
+#include "output/ui/report_printing.h"
 #include "support/dialog_expect.h"
 
 namespace {

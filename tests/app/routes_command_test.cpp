@@ -3,8 +3,8 @@
 #include <wx/testing.h>
 
 #include "app/frame_fixture.h"
-#include "routing/route_grid.h"
-#include "routing/route_setup_dialog.h"
+#include "routing/ui/route_grid.h"
+#include "routing/ui/route_setup_dialog.h"
 #include "support/dialog_expect.h"
 
 namespace {

@@ -195,7 +195,7 @@ protected:
     TempDir routerFiles;
     PackageMaker maker;
     FirmwareRecordingView view;
-    wxSerialPort_ port;
+    RouterPort port;
     std::unique_ptr<RouterSimulator> simulator;
     std::unique_ptr<FirmwareProcedure> procedure;
     std::mutex logMutex;

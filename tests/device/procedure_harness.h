@@ -64,7 +64,7 @@ public:
 
     TempDir files;
     std::unique_ptr<RouterSimulator> simulator;
-    wxSerialPort_ port;
+    RouterPort port;
 
 private:
     mutable std::mutex mutex_;

@@ -49,7 +49,7 @@ std::string lineFrame(std::string message, bool goodCheck = true)
 
 struct Receiver {
     FakePort port;
-    wxSerialPortInputStream portStream{&port};
+    PortInputStream portStream{&port};
     SLIPInputStream slip{portStream};
 };
 

@@ -9,7 +9,7 @@
 
 // A port in memory: tests put bytes into `incoming` as if they had arrived and find what was
 // written in `written`.
-class FakePort : public wxIOBase {
+class FakePort : public ByteDevice {
 public:
     std::string incoming;
     std::string written;

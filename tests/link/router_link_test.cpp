@@ -88,7 +88,7 @@ protected:
 
     TempDir files;
     std::unique_ptr<RouterSimulator> simulator;
-    wxSerialPort_ port;
+    RouterPort port;
     std::unique_ptr<RouterSlipDriver> driver;
     int sequence = 0x40;
     std::mutex logMutex;
@@ -261,7 +261,7 @@ TEST(RouterLinkPaced, AnswersTakeTheirTimeOnTheLine)
     RouterSimulator simulator(options);
     std::string error;
     ASSERT_TRUE(simulator.start(&error)) << error;
-    wxSerialPort_ port;
+    RouterPort port;
     port.configurePort(simulator.portPath(), routerLinkSettings());
     ASSERT_EQ(port.Open(), 0);
     // Taken directly from the port, without the driver's ticks, to time the line alone.
@@ -270,9 +270,9 @@ TEST(RouterLinkPaced, AnswersTakeTheirTimeOnTheLine)
     get.setSequence(1);
     get.appendFlags(ConfigMessage::kFirstPiece);
     get.appendString("\\big");
-    wxSerialPortOutputStream output(&port);
+    PortOutputStream output(&port);
     SLIPOutputStream slipOutput(output);
-    wxSerialPortInputStream input(&port);
+    PortInputStream input(&port);
     SLIPInputStream slipInput(input);
     const wxLongLong start = wxGetLocalTimeMillis();
     get.writeToStream(slipOutput);

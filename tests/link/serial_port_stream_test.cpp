@@ -8,7 +8,7 @@ namespace {
 TEST(SerialPortInputStream, NothingReceivedReadsNothingAtOnce)
 {
     FakePort port;
-    wxSerialPortInputStream stream(&port);
+    PortInputStream stream(&port);
     char buffer[16];
     stream.Read(buffer, sizeof buffer);
     EXPECT_EQ(stream.LastRead(), 0u);
@@ -20,7 +20,7 @@ TEST(SerialPortInputStream, DeliversWhatHasArrived)
 {
     FakePort port;
     port.incoming = "abc";
-    wxSerialPortInputStream stream(&port);
+    PortInputStream stream(&port);
     char byte = 0;
     stream.Read(&byte, 1);
     EXPECT_EQ(stream.LastRead(), 1u);
@@ -35,7 +35,7 @@ TEST(SerialPortInputStream, APortErrorIsNoByteCount)
 {
     FakePort port;
     port.readError = ioERR_IO;
-    wxSerialPortInputStream stream(&port);
+    PortInputStream stream(&port);
     char buffer[4];
     stream.Read(buffer, sizeof buffer);
     EXPECT_EQ(stream.LastRead(), 0u);
@@ -48,7 +48,7 @@ TEST(SerialPortInputStream, APortErrorIsNoByteCount)
 TEST(SerialPortOutputStream, WriteCompleted)
 {
     FakePort port;
-    wxSerialPortOutputStream stream(&port);
+    PortOutputStream stream(&port);
     stream.Write("0123456789", 10);
     EXPECT_EQ(stream.LastWrite(), 10u);
     EXPECT_EQ(stream.GetLastError(), wxSTREAM_NO_ERROR);
@@ -59,7 +59,7 @@ TEST(SerialPortOutputStream, ShortOrFailedWriteIsAnError)
 {
     FakePort port;
     port.writeLimit = 4;
-    wxSerialPortOutputStream stream(&port);
+    PortOutputStream stream(&port);
     stream.Write("0123456789", 10);
     EXPECT_EQ(stream.LastWrite(), 4u);
     EXPECT_EQ(stream.GetLastError(), wxSTREAM_WRITE_ERROR);
@@ -71,8 +71,8 @@ TEST(SerialPortOutputStream, ShortOrFailedWriteIsAnError)
 TEST(SerialPortStreams, NoSeeking)
 {
     FakePort port;
-    wxSerialPortInputStream input(&port);
-    wxSerialPortOutputStream output(&port);
+    PortInputStream input(&port);
+    PortOutputStream output(&port);
     EXPECT_EQ(input.SeekI(0), wxInvalidOffset);
     EXPECT_EQ(input.TellI(), wxInvalidOffset);
     EXPECT_EQ(output.SeekO(0), wxInvalidOffset);
@@ -83,8 +83,8 @@ TEST(SerialPortStreams, NeverCloseThePort)
 {
     FakePort port;
     {
-        wxSerialPortInputStream input(&port);
-        wxSerialPortOutputStream output(&port);
+        PortInputStream input(&port);
+        PortOutputStream output(&port);
     }
     EXPECT_TRUE(port.open);
 }

@@ -71,7 +71,7 @@ protected:
     }
 
     PtyPort master;
-    wxSerialPort_ port;
+    RouterPort port;
 };
 
 TEST_F(SerialPortTest, OpensAPseudoTerminalAndCarriesBytesBothWays)
@@ -151,7 +151,7 @@ TEST_F(SerialPortTest, ANameLongerThanTheFieldIsNeverTruncated)
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string directory = pattern;
     std::string link = directory + "/";
-    link += std::string(wxSerialPort_::kMaxDeviceNameLength - link.size(), 'p');
+    link += std::string(RouterPort::kMaxDeviceNameLength - link.size(), 'p');
     ASSERT_EQ(link.size(), 31u);
     ASSERT_EQ(symlink(master.slavePath().c_str(), link.c_str()), 0);
 

@@ -26,7 +26,7 @@ std::string encode(const std::string& data)
 // The decoder over a port that never reports end of stream, as on the line.
 struct Decoder {
     FakePort port;
-    wxSerialPortInputStream portStream{&port};
+    PortInputStream portStream{&port};
     SLIPInputStream slip{portStream};
 
     // One toolkit Read with the given room; returns what it delivered.
@@ -61,7 +61,7 @@ TEST(SlipEncode, Vectors)
 TEST(SlipEncode, EachPieceIsOneWriteToTheLine)
 {
     FakePort port;
-    wxSerialPortOutputStream portStream(&port);
+    PortOutputStream portStream(&port);
     SLIPOutputStream slip(portStream);
     slip.Write(bytes({0x01, 0xC0, 0x02}).data(), 3);
     EXPECT_EQ(port.written, bytes({0x01, 0xDB, 0xDC, 0x02, 0xC0}));
@@ -72,7 +72,7 @@ TEST(SlipEncode, AFailedPieceCutsTheFrameWithoutEnd)
 {
     FakePort port;
     port.writeLimit = 3; // 01, then DB DC fit; 02 does not
-    wxSerialPortOutputStream portStream(&port);
+    PortOutputStream portStream(&port);
     SLIPOutputStream slip(portStream);
     slip.Write(bytes({0x01, 0xC0, 0x02, 0x03}).data(), 4);
     EXPECT_EQ(slip.LastWrite(), 2u);
@@ -84,7 +84,7 @@ TEST(SlipEncode, AHalfWrittenEscapeCountsAsNotWritten)
 {
     FakePort port;
     port.writeLimit = 2; // 01, then only DB of DB DC
-    wxSerialPortOutputStream portStream(&port);
+    PortOutputStream portStream(&port);
     SLIPOutputStream slip(portStream);
     slip.Write(bytes({0x01, 0xC0}).data(), 2);
     EXPECT_EQ(slip.LastWrite(), 1u);

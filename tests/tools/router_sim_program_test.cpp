@@ -121,7 +121,7 @@ TEST(RouterSimProgram, AnnouncedListedAnsweringAndWithdrawn)
     const wxArrayString ports = listSystemSerialPorts();
     EXPECT_NE(ports.Index(link), wxNOT_FOUND);
 
-    wxSerialPort_ port;
+    RouterPort port;
     port.configurePort(link, routerLinkSettings());
     ASSERT_EQ(port.Open(), 0);
     RouterSlipDriver driver(port);

@@ -133,11 +133,11 @@ int main(int argc, char** argv)
             return 1;
         }
         printLine("Announced as " + announcement.linkPath() + " (the tool's Settings > Port menu lists it)");
-        if (announcement.linkPath().size() > wxSerialPort_::kMaxDeviceNameLength) {
+        if (announcement.linkPath().size() > RouterPort::kMaxDeviceNameLength) {
             std::fprintf(stderr,
                          "vqn4-router-sim: warning: the tool opens device names of at most %zu characters; "
                          "choose a shorter --name, or use %s directly\n",
-                         wxSerialPort_::kMaxDeviceNameLength, simulator.portPath().c_str());
+                         RouterPort::kMaxDeviceNameLength, simulator.portPath().c_str());
         }
     }
     printLine("Router files in " + std::filesystem::absolute(options.fileDirectory).string());

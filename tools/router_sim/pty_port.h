@@ -8,7 +8,7 @@
 // terminal device (slavePath()) that the tool opens as a serial port, and what the tool writes
 // there is read here. The terminal is put in raw mode and kept open from this side too, so that
 // the line does not hang up while the tool has it closed.
-class PtyPort : public wxIOBase {
+class PtyPort : public ByteDevice {
 public:
     PtyPort() = default;
     ~PtyPort() override { Close(); }

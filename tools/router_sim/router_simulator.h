@@ -70,7 +70,7 @@ private:
     Options options_;
     SimulatedRouter router_;
     PtyPort pty_;
-    wxSerialPortInputStream portInput_{&pty_};
+    PortInputStream portInput_{&pty_};
     SLIPInputStream slipInput_{portInput_};
     std::thread thread_;
     std::atomic<bool> stopping_{false};

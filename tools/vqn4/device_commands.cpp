@@ -72,9 +72,9 @@ bool portOption(Invocation& run, wxString* port)
         run.usageError("say which serial port the router is on: --port DEV (see 'vqn4 ports')");
         return false;
     }
-    if (port->utf8_str().length() > wxSerialPort_::kMaxDeviceNameLength) {
+    if (port->utf8_str().length() > RouterPort::kMaxDeviceNameLength) {
         run.usageError(wxString::Format("the device name %s is longer than %d bytes; use a shorter path to it",
-                                        *port, static_cast<int>(wxSerialPort_::kMaxDeviceNameLength)));
+                                        *port, static_cast<int>(RouterPort::kMaxDeviceNameLength)));
         return false;
     }
     return true;
@@ -136,7 +136,7 @@ int runRead(Invocation& run)
     ConfigurationPool pool;
     buildConfigurationPool(pool);
     resetToDefaults(pool, false);
-    wxSerialPort_ port;
+    RouterPort port;
     port.configurePort(portName, routerLinkSettings());
     TerminalView view(run.console, QuestionPolicy());
     ReadProcedure procedure(port, pool, view);
@@ -180,7 +180,7 @@ int runWrite(Invocation& run)
     if (!generateWriteFiles(run, pool, now, &files))
         return kExitFailure;
 
-    wxSerialPort_ port;
+    RouterPort port;
     port.configurePort(portName, routerLinkSettings());
     TerminalView view(run.console, run.policy("accept-serial"));
     WriteProcedure procedure(port, pool, view, files.meta.data(), static_cast<long>(files.meta.size()),
@@ -202,7 +202,7 @@ int runFirmware(Invocation& run)
     wxString portName;
     if (!portOption(run, &portName))
         return kExitUsage;
-    wxSerialPort_ port;
+    RouterPort port;
     port.configurePort(portName, routerLinkSettings());
     TerminalView view(run.console, run.policy("confirm"));
     FirmwareProcedure procedure(port, view, wxString(run.word(0).c_str(), *wxConvFileName));

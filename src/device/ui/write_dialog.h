@@ -1,12 +1,12 @@
 #pragma once
 
-#include "device/progress_dialog.h"
+#include "device/ui/progress_dialog.h"
 #include "device/write_procedure.h"
 
 // The modal progress window of the Write command.
 class WriteDialog : public ProgressDialog {
 public:
-    WriteDialog(wxWindow* parent, wxSerialPort_& port, ConfigurationPool& pool, const char* metaConfig,
+    WriteDialog(wxWindow* parent, RouterPort& port, ConfigurationPool& pool, const char* metaConfig,
                 long metaLength, const char* routerConfig, long routerLength, const char* driverScript,
                 long scriptLength, long style = wxDEFAULT_DIALOG_STYLE);
 

@@ -10,7 +10,7 @@
 
 #include "config/config_schema.h"
 #include "routing/route_compiler.h"
-#include "routing/route_grid.h"
+#include "routing/ui/route_grid.h"
 #include "support/wx_print.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "device/write_dialog.h"
+#include "device/ui/write_dialog.h"
 
 #include <wx/button.h>
 #include <wx/msgdlg.h>
 
-WriteDialog::WriteDialog(wxWindow* parent, wxSerialPort_& port, ConfigurationPool& pool, const char* metaConfig,
+WriteDialog::WriteDialog(wxWindow* parent, RouterPort& port, ConfigurationPool& pool, const char* metaConfig,
                          long metaLength, const char* routerConfig, long routerLength, const char* driverScript,
                          long scriptLength, long style)
     : ProgressDialog(parent, "Writing Router", "Writing Router Configuration...", style),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/procedure_dialog.h"
+#include "device/ui/procedure_dialog.h"
 
 class wxStaticText;
 

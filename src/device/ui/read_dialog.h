@@ -1,12 +1,12 @@
 #pragma once
 
-#include "device/progress_dialog.h"
+#include "device/ui/progress_dialog.h"
 #include "device/read_procedure.h"
 
 // The modal progress window of the Read command.
 class ReadDialog : public ProgressDialog {
 public:
-    ReadDialog(wxWindow* parent, wxSerialPort_& port, ConfigurationPool& pool,
+    ReadDialog(wxWindow* parent, RouterPort& port, ConfigurationPool& pool,
                long style = wxCAPTION | wxSYSTEM_MENU);
 
     int ShowModal() override;

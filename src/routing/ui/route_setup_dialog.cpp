@@ -1,4 +1,4 @@
-#include "routing/route_setup_dialog.h"
+#include "routing/ui/route_setup_dialog.h"
 
 #include <algorithm>
 #include <functional>
@@ -9,10 +9,10 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
-#include "device/verbose_error_dialog.h"
-#include "routing/add_dialog.h"
+#include "device/ui/verbose_error_dialog.h"
+#include "routing/ui/add_dialog.h"
 #include "routing/route_compiler.h"
-#include "routing/route_grid.h"
+#include "routing/ui/route_grid.h"
 
 namespace {
 constexpr int kBorder = 5;

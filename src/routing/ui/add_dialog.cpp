@@ -1,4 +1,4 @@
-#include "routing/add_dialog.h"
+#include "routing/ui/add_dialog.h"
 
 #include <algorithm>
 #include <climits>

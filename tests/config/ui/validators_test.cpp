@@ -11,7 +11,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
-#include "config/item_validators.h"
+#include "config/ui/item_validators.h"
 #include "support/dialog_expect.h"
 #include "support/event_loop.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/firmware_procedure.h"
-#include "device/procedure_dialog.h"
+#include "device/ui/procedure_dialog.h"
 
 class wxStaticText;
 
@@ -26,7 +26,7 @@ public:
     static const char* const kPackageFilter;
 
     // The port is the main window's, set up with the chosen port; it must outlive the dialog.
-    FirmwareUpdateDialog(wxWindow* parent, wxSerialPort_& port, const wxString& packagePath,
+    FirmwareUpdateDialog(wxWindow* parent, RouterPort& port, const wxString& packagePath,
                          long style = wxDEFAULT_DIALOG_STYLE);
 
     // Loads the package first: when it cannot be used (its boxes have been shown) returns 0

@@ -1,4 +1,4 @@
-#include "device/firmware_update_dialog.h"
+#include "device/ui/firmware_update_dialog.h"
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -6,7 +6,7 @@
 const char* const FirmwareUpdateDialog::kSelectTitle = "Select Firmware Package";
 const char* const FirmwareUpdateDialog::kPackageFilter = "Vesk Firmware Packages(*.vpk)|*.vpk|All Files|*.*";
 
-FirmwareUpdateDialog::FirmwareUpdateDialog(wxWindow* parent, wxSerialPort_& port, const wxString& packagePath,
+FirmwareUpdateDialog::FirmwareUpdateDialog(wxWindow* parent, RouterPort& port, const wxString& packagePath,
                                            long style)
     : ProcedureDialog<FirmwareView>(parent, wxID_ANY, "Firmware Update", wxDefaultPosition, wxDefaultSize, style),
       procedure_(port, *this, packagePath)

@@ -8,7 +8,7 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
-#include "device/firmware_update_dialog.h"
+#include "device/ui/firmware_update_dialog.h"
 #include "device/package_maker.h"
 #include "link/serial_port.h"
 #include "router_simulator.h"
@@ -82,7 +82,7 @@ protected:
     PackageMaker maker;
     TempDir routerFiles;
     std::unique_ptr<RouterSimulator> simulator;
-    wxSerialPort_ port;
+    RouterPort port;
     std::unique_ptr<FirmwareUpdateDialog> dialog;
 };
 

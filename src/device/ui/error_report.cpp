@@ -1,4 +1,4 @@
-#include "device/error_report.h"
+#include "device/ui/error_report.h"
 
 #include <wx/msgdlg.h>
 

@@ -8,7 +8,7 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
-#include "device/error_report.h"
+#include "device/ui/error_report.h"
 #include "device/procedure_view.h"
 
 // What the progress windows of the device procedures share: a gauge, "E&xit", a second button

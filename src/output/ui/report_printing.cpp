@@ -1,4 +1,4 @@
-#include "output/report_printing.h"
+#include "output/ui/report_printing.h"
 
 #include "output/report_html.h"
 

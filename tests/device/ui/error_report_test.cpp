@@ -7,8 +7,8 @@
 
 #include "config/config_schema.h"
 #include "device/device_errors.h"
-#include "device/error_report.h"
-#include "device/verbose_error_dialog.h"
+#include "device/ui/error_report.h"
+#include "device/ui/verbose_error_dialog.h"
 #include "support/dialog_expect.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "routing/route_grid.h"
+#include "routing/ui/route_grid.h"
 
 #include <algorithm>
 

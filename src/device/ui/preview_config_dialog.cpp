@@ -1,4 +1,4 @@
-#include "device/preview_config_dialog.h"
+#include "device/ui/preview_config_dialog.h"
 
 #include <iterator>
 

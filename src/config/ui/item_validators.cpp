@@ -1,4 +1,4 @@
-#include "config/item_validators.h"
+#include "config/ui/item_validators.h"
 
 #include <algorithm>
 #include <memory>

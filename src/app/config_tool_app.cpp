@@ -1,4 +1,4 @@
-#include "app/mux_config.h"
+#include "app/config_tool_app.h"
 
 #include <wx/filesys.h>
 #include <wx/fs_zip.h>
@@ -19,12 +19,12 @@ const wxCmdLineEntryDesc kCommandLine[] = {
 
 } // namespace
 
-MUXConfig::MUXConfig()
+ConfigToolApp::ConfigToolApp()
 {
     SetVendorName("Vesk Linkora");
 }
 
-bool MUXConfig::OnInit()
+bool ConfigToolApp::OnInit()
 {
     wxFileSystem::AddHandler(new wxZipFSHandler);
     if (!wxApp::OnInit())
@@ -36,18 +36,18 @@ bool MUXConfig::OnInit()
     return true;
 }
 
-int MUXConfig::OnExit()
+int ConfigToolApp::OnExit()
 {
     wxApp::OnExit();
     return 0;
 }
 
-void MUXConfig::OnInitCmdLine(wxCmdLineParser& parser)
+void ConfigToolApp::OnInitCmdLine(wxCmdLineParser& parser)
 {
     parser.SetDesc(kCommandLine);
 }
 
-bool MUXConfig::OnCmdLineParsed(wxCmdLineParser& parser)
+bool ConfigToolApp::OnCmdLineParsed(wxCmdLineParser& parser)
 {
     const bool ok = wxApp::OnCmdLineParsed(parser);
     if (ok)

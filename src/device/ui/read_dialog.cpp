@@ -1,9 +1,9 @@
-#include "device/read_dialog.h"
+#include "device/ui/read_dialog.h"
 
 #include <wx/button.h>
 #include <wx/msgdlg.h>
 
-ReadDialog::ReadDialog(wxWindow* parent, wxSerialPort_& port, ConfigurationPool& pool, long style)
+ReadDialog::ReadDialog(wxWindow* parent, RouterPort& port, ConfigurationPool& pool, long style)
     : ProgressDialog(parent, "Reading Router", "Reading Router Configuration...", style),
       procedure_(port, pool, *this)
 {

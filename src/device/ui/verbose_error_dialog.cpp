@@ -1,4 +1,4 @@
-#include "device/verbose_error_dialog.h"
+#include "device/ui/verbose_error_dialog.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>

@@ -1,4 +1,4 @@
-#include "device/progress_dialog.h"
+#include "device/ui/progress_dialog.h"
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>

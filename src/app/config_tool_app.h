@@ -5,9 +5,9 @@
 
 // The application object: registers the ZIP file system, reads the command line (help,
 // engineering and verbose switches) and opens the one main window.
-class MUXConfig : public wxApp {
+class ConfigToolApp : public wxApp {
 public:
-    MUXConfig();
+    ConfigToolApp();
 
     bool OnInit() override;
     int OnExit() override;
