@@ -1,25 +1,61 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, skipping those already present:
-# clang with its runtime libraries builds the fuzz targets (libFuzzer, sanitizers), and llvm
-# brings llvm-symbolizer, which puts source lines into sanitizer reports.
+# Installs the Debian packages that are missing, with sudo when not root.
+#
+#   scripts/deps.sh run     what building and running the programs needs
+#   scripts/deps.sh test    that, and what the tests, benchmarks and fuzz targets need (default)
+#   scripts/deps.sh --print run|test
+#                           only print the missing packages, one a line; install nothing
+#
+# The test set adds GoogleTest and Google Benchmark, a virtual X display and ImageMagick for the
+# window tests and screenshots, and clang with its runtime libraries for the fuzz targets
+# (libFuzzer, sanitizers); llvm brings llvm-symbolizer, which puts source lines into sanitizer
+# reports.
 set -euo pipefail
 
-packages=(
-  cmake g++ make pkg-config
-  libwxgtk3.2-dev
+print_only=0
+if [ "${1:-}" = "--print" ]; then
+  print_only=1
+  shift
+fi
+set_name=${1:-test}
+
+run_packages=(cmake g++ make pkg-config libwxgtk3.2-dev)
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth imagemagick
   clang libclang-rt-14-dev llvm
 )
+
+case "$set_name" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [--print] run|test" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ "$print_only" = 1 ]; then
+  [ ${#missing[@]} -eq 0 ] || printf '%s\n' "${missing[@]}"
+  exit 0
 fi
+[ ${#missing[@]} -gt 0 ] || exit 0
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=()
+elif command -v sudo >/dev/null; then
+  sudo=(sudo)
+else
+  cat >&2 <<EOF
+These Debian packages are missing: ${missing[*]}
+Installing them needs root, and sudo is not installed. Either run this script as root, or
+install sudo and add yourself to the sudo group, or ask your administrator to run:
+  apt-get install ${missing[*]}
+EOF
+  exit 1
+fi
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -3,7 +3,7 @@
 # Extra arguments go to the program (for example --engineering).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+scripts/deps.sh run
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQN4_BUILD_TESTS=OFF -DVQN4_BUILD_BENCH=OFF
 cmake --build build --parallel "$(nproc)" --target vqn4-config
 exec build/src/app/vqn4-config "$@"
