@@ -48,7 +48,7 @@ class DeviceCommandsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        // Device names are at most 31 characters: keep the announced link's path short.
+        // A short runtime directory keeps the announced link's path short.
         char runtime[] = "/tmp/vqXXXXXX";
         ASSERT_NE(mkdtemp(runtime), nullptr);
         runtimeDir = runtime;

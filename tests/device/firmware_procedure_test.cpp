@@ -473,10 +473,13 @@ TEST_F(FirmwareUpdateTest, PortThatCannotBeOpenedFailsTheRun)
     port.configurePort(routerFiles.file("no-such-port"), routerLinkSettings());
     EXPECT_EQ(runUpdate(), FirmwareProcedure::fsFAILED);
     const std::vector<std::string> run = view.eventsSince(runStart);
-    EXPECT_EQ(std::vector<std::string>(run.end() - 2, run.end()),
+    ASSERT_GE(run.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(run.end() - 3, run.end() - 1),
               (std::vector<std::string>{"box:Cannot Open Serial Port|Can't open the serial port\n"
                                         "The port may be in use by another application.",
                                         "log:**FAILED** : Could not open serial port\n"}));
+    EXPECT_EQ(run.back().rfind("log:Cause : " + routerFiles.file("no-such-port") + " is not present: ", 0), 0u)
+        << run.back();
     EXPECT_TRUE(view.writeEnabled);
 }
 

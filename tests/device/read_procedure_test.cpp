@@ -198,7 +198,11 @@ TEST_F(ReadProcedureTest, PortThatCannotBeOpenedIsReportedInABox)
     EXPECT_EQ(view.messages[0].caption, "Can't Serial Port");
     EXPECT_EQ(view.messages[0].text, "Can't open the serial port\nThe port may be in use by another application.");
     EXPECT_EQ(view.messages[0].style, wxOK | wxICON_ERROR);
-    EXPECT_EQ(view.log, "Opening Port /dev/vqn4-no-such-port\n**FAILED** : Could not open serial port\n");
+    // The box stays as it always was; the log's last line tells the real cause.
+    EXPECT_TRUE(view.log.StartsWith("Opening Port /dev/vqn4-no-such-port\n**FAILED** : Could not open serial port\n"
+                                    "Cause : /dev/vqn4-no-such-port is not present: unplugged, or a different name? "))
+        << view.log;
+    EXPECT_TRUE(view.log.EndsWith(".\n")) << view.log;
     EXPECT_TRUE(rig->requests().empty());
 }
 

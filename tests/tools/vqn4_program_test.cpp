@@ -443,7 +443,6 @@ TEST_F(Vqn4ProgramTest, ReportIsTheHtmlOfThePrintedReport)
 
 TEST_F(Vqn4ProgramTest, PortsListsTheAnnouncedSimulator)
 {
-    // Device names are at most 31 characters: a short runtime directory keeps the link short.
     char runtime[] = "/tmp/vqXXXXXX";
     ASSERT_NE(mkdtemp(runtime), nullptr);
     VirtualPortAnnouncement announcement;
@@ -453,7 +452,8 @@ TEST_F(Vqn4ProgramTest, PortsListsTheAnnouncedSimulator)
 
     const ProgramRun ports = vqn4({"ports"}, {{"XDG_RUNTIME_DIR", runtime}});
     EXPECT_EQ(ports.status, 0);
-    EXPECT_NE(ports.out.find(directory + "/bench\n"), std::string::npos) << ports.out;
+    const std::string line = directory + "/bench\tvirtual port (" + rig.simulator->portPath() + ")\n";
+    EXPECT_NE(ports.out.find(line), std::string::npos) << ports.out;
 
     const ProgramRun write = vqn4({"write", "--port", directory + "/bench", saved("site.mtb", configurationFile())});
     EXPECT_EQ(write.status, 0) << write.err;
@@ -514,7 +514,7 @@ TEST_F(Vqn4ProgramTest, BadUsageEndsWithStatusTwo)
         {"render", file, "--meta", "--report"},
         {"read"},
         {"read", "--port"},
-        {"read", "--port", "/tmp/a/path/longer/than/thirty-one/bytes"},
+        {"read", "--port", "/tmp/" + std::string(RouterPort::kMaxDeviceNameLength, 'x')},
         {"write", "--port", "/dev/null"},
         {"write", "--port=/dev/null", "--verbose", "--quiet", file},
         {"ports", "--yes"},
