@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,27 @@ TEST_F(ReadProcedureTest, PortThatCannotBeOpenedIsReportedInABox)
         << view.log;
     EXPECT_TRUE(view.log.EndsWith(".\n")) << view.log;
     EXPECT_TRUE(rig->requests().empty());
+}
+
+TEST_F(ReadProcedureTest, APortThatGoesAwayMidReadEndsTheRunWithItsCause)
+{
+    setUpRouter({"G#2:no-answer"});
+    store(storedConfiguration(1200));
+    const wxString port = wxString::FromUTF8(rig->simulator->portPath());
+    procedure->setState(ReadProcedure::rsOPEN_PORT);
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            const std::vector<std::string> requests = rig->requests();
+            if (std::count_if(requests.begin(), requests.end(), [](const std::string& r) { return r[0] == 'G'; }) >= 2)
+                rig->simulator->stop();
+            return procedure->getState() == ReadProcedure::rsFAILED;
+        },
+        15000));
+    ASSERT_GE(view.events.size(), 3u);
+    EXPECT_EQ(std::vector<wxString>(view.events.end() - 3, view.events.end()),
+              (std::vector<wxString>{"#4", "**FAILED** : Timeout while fetching configuration\n",
+                                     "Cause : " + port + " went away: unplugged, or closed at the other end.\n"}));
+    EXPECT_TRUE(procedure->configNotRead());
 }
 
 TEST_F(ReadProcedureTest, ExitWhileAPieceIsAwaitedClosesEverything)
