@@ -9,6 +9,7 @@
 #include "config/config_pool.h"
 #include "config/config_schema.h"
 #include "link/serial_port.h"
+#include "link/serial_ports.h"
 
 class wxButton;
 class wxCheckBox;
@@ -91,6 +92,9 @@ public:
     // Lists the ports again and rebuilds the Port submenu, keeping the chosen port by its name
     // (marked as not present when it has gone).
     void refreshPortMenu();
+    // Where the ports are looked for (the system's own places unless a test lays out others);
+    // the ports are listed anew from there, the first one chosen, as at start-up.
+    void setPortScanPlaces(const PortScanPlaces& places);
     void updateStatusBar();
     void showInternalError(const wxString& code);
     void loadSettings();
@@ -140,6 +144,7 @@ private:
     wxArrayString ports_; // the Port submenu's ports, in its order
     int selectedPort_ = -1;
     wxMenu* portMenu_ = nullptr;
+    PortScanPlaces portPlaces_;
     wxString configDirectory_;
     wxString firmwareDirectory_;
     RouterPort serialPort_;

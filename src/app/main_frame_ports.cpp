@@ -8,7 +8,6 @@
 #include <wx/menu.h>
 
 #include "app/main_frame.h"
-#include "link/serial_ports.h"
 
 namespace {
 
@@ -24,9 +23,9 @@ wxString menuText(const wxString& text)
 }
 
 // The ports found, with the chosen one kept in its place by name when it has gone.
-std::vector<SerialPortEntry> portsKeeping(const wxString& chosen)
+std::vector<SerialPortEntry> portsKeeping(const PortScanPlaces& places, const wxString& chosen)
 {
-    std::vector<SerialPortEntry> ports = scanSerialPorts();
+    std::vector<SerialPortEntry> ports = scanSerialPorts(places);
     const size_t limit = ID_PORT_LAST - ID_PORT_FIRST + 1;
     if (ports.size() > limit)
         ports.resize(limit);
@@ -73,7 +72,7 @@ void MainFrame::refreshPortMenu()
     if (!portMenu_)
         return;
     const wxString chosen = getSelectedPortName();
-    const std::vector<SerialPortEntry> ports = portsKeeping(chosen);
+    const std::vector<SerialPortEntry> ports = portsKeeping(portPlaces_, chosen);
     while (portMenu_->GetMenuItemCount() > 0)
         portMenu_->Destroy(portMenu_->FindItemByPosition(0));
 
@@ -89,6 +88,14 @@ void MainFrame::refreshPortMenu()
     selectedPort_ = ports_.empty() ? -1 : std::max(0, ports_.Index(chosen, true));
     if (selectedPort_ >= 0)
         portMenu_->Check(ID_PORT_FIRST + selectedPort_, true);
+}
+
+void MainFrame::setPortScanPlaces(const PortScanPlaces& places)
+{
+    portPlaces_ = places;
+    selectedPort_ = -1;
+    refreshPortMenu();
+    updateStatusBar();
 }
 
 void MainFrame::onMenuOpen(wxMenuEvent& event)

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include <dirent.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "link/serial_port.h"
@@ -51,6 +53,7 @@ const char* const kOwnerOnlyText = "No permission to open %port%: only user '%ow
 // The most processes and descriptors looked at when searching for the program holding a port.
 constexpr int kMaxProcesses = 32768;
 constexpr int kMaxDescriptors = 262144;
+constexpr int kMaxLocks = 65536;
 // How many present ports a sentence names.
 constexpr size_t kMaxPortsNamed = 6;
 
@@ -151,6 +154,61 @@ wxString processName(const std::string& process)
     return printableName(std::string(buffer, static_cast<size_t>(in.gcount())), 32);
 }
 
+// The process that holds the device's lock, from the system's table of locks, which every user
+// may read: "1: FLOCK  ADVISORY  WRITE 4711 00:18:5 0 EOF" (device numbers in hexadecimal).
+wxString lockHolder(const wxString& port, const std::string& procDirectory)
+{
+    struct stat info {
+    };
+    if (::stat(utf8(port).c_str(), &info) != 0)
+        return {};
+    const std::string device = wxString::Format("%02x:%02x:%lu", major(info.st_dev), minor(info.st_dev),
+                                                static_cast<unsigned long>(info.st_ino))
+                                   .utf8_string();
+    std::ifstream locks(procDirectory + "/locks");
+    std::string line;
+    for (int count = 0; count < kMaxLocks && std::getline(locks, line); ++count) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, pid, file;
+        fields >> number >> kind;
+        if (kind != "FLOCK") // "->" marks a waiter, not a holder
+            continue;
+        fields >> mode >> access >> pid >> file;
+        if (file == device && pid != std::to_string(getpid()))
+            return processName(procDirectory + "/" + pid) + ", process " + pid;
+    }
+    return {};
+}
+
+// The first other process with the device open, from each process's descriptors (those of other
+// users are hidden from a normal user).
+wxString openerOf(const wxString& port, const std::string& procDirectory)
+{
+    char resolved[PATH_MAX];
+    if (!realpath(utf8(port).c_str(), resolved))
+        return {};
+    const std::string device = resolved;
+    const std::string self = std::to_string(getpid());
+    DirectoryReader processes(procDirectory);
+    int processCount = 0;
+    int descriptorCount = 0;
+    for (std::string pid; processes.next(pid) && ++processCount <= kMaxProcesses;) {
+        if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self)
+            continue;
+        const std::string fdDirectory = procDirectory + "/" + pid + "/fd";
+        DirectoryReader descriptors(fdDirectory);
+        for (std::string fd; descriptors.next(fd);) {
+            if (++descriptorCount > kMaxDescriptors)
+                return {};
+            char target[PATH_MAX];
+            const ssize_t length = readlink((fdDirectory + "/" + fd).c_str(), target, sizeof target);
+            if (length > 0 && device.compare(0, std::string::npos, target, static_cast<size_t>(length)) == 0)
+                return processName(procDirectory + "/" + pid) + ", process " + pid;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 PortCause portCauseOf(const wxString& port, const IoFailure& failure)
@@ -224,27 +282,6 @@ wxString describePortProblem(const PortProblem& problem)
 
 wxString findPortHolder(const wxString& port, const std::string& procDirectory)
 {
-    char resolved[PATH_MAX];
-    if (!realpath(utf8(port).c_str(), resolved))
-        return {};
-    const std::string device = resolved;
-    const std::string self = std::to_string(getpid());
-    DirectoryReader processes(procDirectory);
-    int processCount = 0;
-    int descriptorCount = 0;
-    for (std::string pid; processes.next(pid) && ++processCount <= kMaxProcesses;) {
-        if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self)
-            continue;
-        const std::string fdDirectory = procDirectory + "/" + pid + "/fd";
-        DirectoryReader descriptors(fdDirectory); // other users' are hidden from a normal user
-        for (std::string fd; descriptors.next(fd);) {
-            if (++descriptorCount > kMaxDescriptors)
-                return {};
-            char target[PATH_MAX];
-            const ssize_t length = readlink((fdDirectory + "/" + fd).c_str(), target, sizeof target);
-            if (length > 0 && device.compare(0, std::string::npos, target, static_cast<size_t>(length)) == 0)
-                return processName(procDirectory + "/" + pid) + ", process " + pid;
-        }
-    }
-    return {};
+    const wxString locker = lockHolder(port, procDirectory);
+    return locker.empty() ? openerOf(port, procDirectory) : locker;
 }

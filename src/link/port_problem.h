@@ -44,6 +44,7 @@ PortProblem diagnosePortFailure(const wxString& port, const IoFailure& failure);
 // One or two sentences: the port, what is wrong and what to do.
 wxString describePortProblem(const PortProblem& problem);
 
-// The first other process that has the device open, as "NAME, process PID", found by looking
-// through procDirectory/PID/fd; empty when there is none that this user may see.
+// Another process that holds the device, as "NAME, process PID": the one with its lock (from
+// procDirectory/locks), else the first with it open (from procDirectory/PID/fd); empty when there
+// is none that this user may see.
 wxString findPortHolder(const wxString& port, const std::string& procDirectory = "/proc");

@@ -217,39 +217,48 @@ TEST_F(PtyCauses, ALineHeldInExclusiveModeIsInUseForRootToo)
     close(other);
 }
 
+// The holder is named whether it locked the line (found in the table of locks) or holds it in
+// exclusive mode only (found among the processes' open descriptors).
 TEST_F(PtyCauses, InUseNamesTheProgramThatHoldsThePort)
 {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    if (holder == 0) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0)
-            _exit(1);
-        const ssize_t ignored = write(ready[1], "!", 1);
-        (void)ignored;
-        pause();
-        _exit(0);
+    for (const bool byLock : {true, false}) {
+        SCOPED_TRACE(byLock ? "lock" : "exclusive mode");
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t holder = fork();
+        if (holder == 0) {
+            const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            if (fd < 0 || (byLock ? flock(fd, LOCK_EX | LOCK_NB) : ioctl(fd, TIOCEXCL)) != 0)
+                _exit(1);
+            const ssize_t ignored = write(ready[1], "!", 1);
+            (void)ignored;
+            pause();
+            _exit(0);
+        }
+        close(ready[1]);
+        char signal = 0;
+        ASSERT_EQ(read(ready[0], &signal, 1), 1);
+        close(ready[0]);
+
+        const Outcome outcome = openAndDiagnose(path);
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+
+        const wxString held = wxString::Format("core_tests, process %d", static_cast<int>(holder)); // a copy of us
+        EXPECT_EQ(outcome.result, ioERR_BUSY);
+        EXPECT_EQ(outcome.problem.holder, held);
+        EXPECT_EQ(outcome.text, wxString::FromUTF8(path) + " is in use by another program (" + held +
+                                    "). Close it, then retry.");
+        const int clear = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK); // root passes exclusive mode
+        ioctl(clear, TIOCNXCL); // which the killed holder left on the line
+        close(clear);
     }
-    close(ready[1]);
-    char signal = 0;
-    ASSERT_EQ(read(ready[0], &signal, 1), 1);
-    close(ready[0]);
 
-    const Outcome outcome = openAndDiagnose(path);
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
-
-    const wxString held = wxString::Format("core_tests, process %d", static_cast<int>(holder)); // a copy of us
-    EXPECT_EQ(outcome.result, ioERR_BUSY);
-    EXPECT_EQ(outcome.problem.holder, held);
-    EXPECT_EQ(outcome.text, wxString::FromUTF8(path) + " is in use by another program (" + held +
-                                "). Close it, then retry.");
     // Without a holder to name, the sentence says only what is known.
-    PortProblem unnamed = outcome.problem;
-    unnamed.holder.clear();
-    EXPECT_EQ(describePortProblem(unnamed), wxString::FromUTF8(path) +
-                                                " is in use by another program. Close it, then retry.");
+    PortProblem unnamed;
+    unnamed.cause = PortCause::InUse;
+    unnamed.port = "/dev/ttyUSB0";
+    EXPECT_EQ(describePortProblem(unnamed), "/dev/ttyUSB0 is in use by another program. Close it, then retry.");
 }
 
 TEST_F(PtyCauses, APortWhoseOtherSideClosesHasGoneAway)
