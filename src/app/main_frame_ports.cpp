@@ -29,8 +29,8 @@ std::vector<SerialPortEntry> portsKeeping(const PortScanPlaces& places, const wx
     const size_t limit = ID_PORT_LAST - ID_PORT_FIRST + 1;
     if (ports.size() > limit)
         ports.resize(limit);
-    const auto found =
-        std::find_if(ports.begin(), ports.end(), [&](const SerialPortEntry& port) { return port.path == chosen; });
+    const auto found = std::find_if(ports.begin(), ports.end(),
+                                    [&](const SerialPortEntry& port) { return port.path == chosen; });
     if (!chosen.empty() && found == ports.end()) {
         if (ports.size() == limit)
             ports.pop_back();
@@ -46,7 +46,8 @@ std::vector<SerialPortEntry> portsKeeping(const PortScanPlaces& places, const wx
 
 wxString MainFrame::getSelectedPortName() const
 {
-    return selectedPort_ >= 0 && selectedPort_ < static_cast<int>(ports_.size()) ? ports_[selectedPort_] : wxString();
+    return selectedPort_ >= 0 && selectedPort_ < static_cast<int>(ports_.size()) ? ports_[selectedPort_]
+                                                                                 : wxString();
 }
 
 void MainFrame::listSerialPorts()
@@ -78,7 +79,8 @@ void MainFrame::refreshPortMenu()
 
     ports_.Clear();
     for (const SerialPortEntry& port : ports) {
-        portMenu_->AppendRadioItem(ID_PORT_FIRST + static_cast<int>(ports_.size()), menuText(portLabel(port)));
+        portMenu_->AppendRadioItem(ID_PORT_FIRST + static_cast<int>(ports_.size()),
+                                   menuText(portLabel(port)));
         ports_.Add(port.path);
     }
     if (ports_.empty())

@@ -25,10 +25,18 @@ const struct {
     int osError;
     PortCause cause;
 } kOpenErrors[] = {
-    {ENOENT, PortCause::NotPresent},   {ENODEV, PortCause::NotPresent},   {ENXIO, PortCause::NotPresent},
-    {EIO, PortCause::NotPresent},      {ENOTDIR, PortCause::NotPresent},  {EACCES, PortCause::NoPermission},
-    {EPERM, PortCause::NoPermission},  {EROFS, PortCause::NoPermission},  {EBUSY, PortCause::InUse},
-    {EWOULDBLOCK, PortCause::InUse},   {EISDIR, PortCause::NotSerial},    {ENOTTY, PortCause::NotSerial},
+    {ENOENT, PortCause::NotPresent},
+    {ENODEV, PortCause::NotPresent},
+    {ENXIO, PortCause::NotPresent},
+    {EIO, PortCause::NotPresent},
+    {ENOTDIR, PortCause::NotPresent},
+    {EACCES, PortCause::NoPermission},
+    {EPERM, PortCause::NoPermission},
+    {EROFS, PortCause::NoPermission},
+    {EBUSY, PortCause::InUse},
+    {EWOULDBLOCK, PortCause::InUse},
+    {EISDIR, PortCause::NotSerial},
+    {ENOTTY, PortCause::NotSerial},
     {ENAMETOOLONG, PortCause::NameTooLong},
 };
 
@@ -93,10 +101,11 @@ wxString fileKind(mode_t mode)
 // is no port, whatever the permissions.
 void explainPermission(PortProblem& problem)
 {
-    struct stat info {
-    };
-    if (::stat(utf8(problem.port).c_str(), &info) != 0)
+    struct stat info {};
+    if (::stat(utf8(problem.port).c_str(), &info) != 0) {
+        problem.cause = PortCause::Failed; // a folder on the way is closed to us: the system's words
         return;
+    }
     if (!S_ISCHR(info.st_mode)) {
         problem.cause = PortCause::NotSerial;
         problem.kind = fileKind(info.st_mode);
@@ -114,7 +123,9 @@ wxString foundSentence(const wxArrayString& present)
     wxString text = "Ports found: ";
     for (size_t i = 0; i < present.size() && i < kMaxPortsNamed; ++i)
         text += (i ? ", " : "") + present[i];
-    return text + (present.size() > kMaxPortsNamed ? wxString::Format(" and %d more.", int(present.size() - kMaxPortsNamed)) : ".");
+    return text + (present.size() > kMaxPortsNamed
+                       ? wxString::Format(" and %d more.", int(present.size() - kMaxPortsNamed))
+                       : ".");
 }
 
 // Entry names of a directory, without "." and ".."; none when it cannot be read.
@@ -158,8 +169,7 @@ wxString processName(const std::string& process)
 // may read: "1: FLOCK  ADVISORY  WRITE 4711 00:18:5 0 EOF" (device numbers in hexadecimal).
 wxString lockHolder(const wxString& port, const std::string& procDirectory)
 {
-    struct stat info {
-    };
+    struct stat info {};
     if (::stat(utf8(port).c_str(), &info) != 0)
         return {};
     const std::string device = wxString::Format("%02x:%02x:%lu", major(info.st_dev), minor(info.st_dev),
@@ -247,9 +257,9 @@ PortProblem diagnosePortFailure(const wxString& port, const IoFailure& failure)
         explainPermission(problem);
         break;
     case PortCause::NotSerial: {
-        struct stat info {
-        };
-        problem.kind = ::stat(utf8(port).c_str(), &info) == 0 ? fileKind(info.st_mode) : wxString("not a device");
+        struct stat info {};
+        problem.kind =
+            ::stat(utf8(port).c_str(), &info) == 0 ? fileKind(info.st_mode) : wxString("not a device");
         break;
     }
     case PortCause::InUse:

@@ -139,7 +139,8 @@ std::vector<SerialPortEntry> scanSerialPorts(const PortScanPlaces& places)
 
 wxString portLabel(const SerialPortEntry& entry)
 {
-    return entry.description.empty() ? entry.path : entry.path + wxString::FromUTF8(" — ") + entry.description;
+    return entry.description.empty() ? entry.path
+                                     : entry.path + wxString::FromUTF8(" — ") + entry.description;
 }
 
 wxArrayString listSystemSerialPorts()

@@ -199,7 +199,8 @@ int TermiosSerialPort::Write(const char* buffer, std::size_t count)
 {
     if (!IsOpen())
         return fail(ioERR_NOT_OPEN, 0);
-    return posixio::writeWithin(fd_, buffer, count, writeTimeoutMs_ + lineTimeMs(count, baudRate_), &failure_);
+    const int timeoutMs = writeTimeoutMs_ + lineTimeMs(count, baudRate_);
+    return posixio::writeWithin(fd_, buffer, count, timeoutMs, &failure_);
 }
 
 int TermiosSerialPort::Close()

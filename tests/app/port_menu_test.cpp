@@ -18,7 +18,8 @@ protected:
     void SetUp() override
     {
         writeFileBytes(home.dir().file("device"), "");
-        frame = new MainFrame(nullptr, wxID_ANY, "test", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE);
+        frame =
+            new MainFrame(nullptr, wxID_ANY, "test", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE);
         PortScanPlaces places;
         places.root = home.dir().file("no-system");
         frame->setPortScanPlaces(places);
@@ -33,7 +34,8 @@ protected:
     std::string announce(VirtualPortAnnouncement& announcement, const std::string& name)
     {
         std::string error;
-        EXPECT_TRUE(announcement.announce(virtualPortDirectory(), name, home.dir().file("device"), &error)) << error;
+        EXPECT_TRUE(announcement.announce(virtualPortDirectory(), name, home.dir().file("device"), &error))
+            << error;
         return announcement.linkPath();
     }
 

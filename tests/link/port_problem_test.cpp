@@ -127,8 +127,8 @@ TEST(PortCauses, APortThatIsNotPresentIsToldWithThePortsThatAre)
               "/dev/ttyUSB0 is not present: unplugged, or a different name? No serial ports found.");
     problem.present.Add("/dev/ttyS0");
     problem.present.Add("/dev/ttyUSB1");
-    EXPECT_EQ(describePortProblem(problem),
-              "/dev/ttyUSB0 is not present: unplugged, or a different name? Ports found: /dev/ttyS0, /dev/ttyUSB1.");
+    EXPECT_EQ(describePortProblem(problem), "/dev/ttyUSB0 is not present: unplugged, or a different name? "
+                                            "Ports found: /dev/ttyS0, /dev/ttyUSB1.");
 
     // What diagnosis finds is the computer's list of ports.
     const PortProblem found = diagnosePortFailure("/dev/vqn4-gone", IoFailure{ioERR_OPEN, ENOENT});
@@ -162,9 +162,10 @@ TEST_F(PtyCauses, AUserOutsideTheDevicesGroupIsToldWhichGroupToJoin)
         const Outcome outcome = openAndDiagnose(path);
         return std::to_string(outcome.result) + "|" + outcome.text.utf8_string();
     });
-    EXPECT_EQ(told, std::to_string(ioERR_OPEN) + "|No permission to open " + path +
-                        ": it belongs to group 'dialout'. Join it with 'sudo usermod -aG dialout $USER', then "
-                        "log out and in again.");
+    EXPECT_EQ(told,
+              std::to_string(ioERR_OPEN) + "|No permission to open " + path +
+                  ": it belongs to group 'dialout'. Join it with 'sudo usermod -aG dialout $USER', then "
+                  "log out and in again.");
 }
 
 TEST_F(PtyCauses, ADeviceOnlyItsOwnerMayOpenNamesTheOwner)
@@ -244,7 +245,8 @@ TEST_F(PtyCauses, InUseNamesTheProgramThatHoldsThePort)
         kill(holder, SIGKILL);
         waitpid(holder, nullptr, 0);
 
-        const wxString held = wxString::Format("core_tests, process %d", static_cast<int>(holder)); // a copy of us
+        const wxString held =
+            wxString::Format("core_tests, process %d", static_cast<int>(holder)); // a copy of us
         EXPECT_EQ(outcome.result, ioERR_BUSY);
         EXPECT_EQ(outcome.problem.holder, held);
         EXPECT_EQ(outcome.text, wxString::FromUTF8(path) + " is in use by another program (" + held +
@@ -258,7 +260,8 @@ TEST_F(PtyCauses, InUseNamesTheProgramThatHoldsThePort)
     PortProblem unnamed;
     unnamed.cause = PortCause::InUse;
     unnamed.port = "/dev/ttyUSB0";
-    EXPECT_EQ(describePortProblem(unnamed), "/dev/ttyUSB0 is in use by another program. Close it, then retry.");
+    EXPECT_EQ(describePortProblem(unnamed),
+              "/dev/ttyUSB0 is in use by another program. Close it, then retry.");
 }
 
 TEST_F(PtyCauses, APortWhoseOtherSideClosesHasGoneAway)
@@ -289,14 +292,22 @@ TEST(PortCauses, EachErrnoOfAFailedOpenHasItsCause)
         IoFailure failure;
         PortCause cause;
     } cases[] = {
-        {{ioERR_OPEN, ENOENT}, PortCause::NotPresent},   {{ioERR_OPEN, ENXIO}, PortCause::NotPresent},
-        {{ioERR_OPEN, ENODEV}, PortCause::NotPresent},   {{ioERR_OPEN, EIO}, PortCause::NotPresent},
-        {{ioERR_OPEN, EACCES}, PortCause::NoPermission}, {{ioERR_OPEN, EPERM}, PortCause::NoPermission},
-        {{ioERR_BUSY, EBUSY}, PortCause::InUse},          {{ioERR_BUSY, EWOULDBLOCK}, PortCause::InUse},
-        {{ioERR_OPEN, EISDIR}, PortCause::NotSerial},     {{ioERR_NOT_SERIAL, ENOTTY}, PortCause::NotSerial},
-        {{ioERR_SETTINGS, EINVAL}, PortCause::Settings},  {{ioERR_GONE, 0}, PortCause::Gone},
-        {{ioERR_GONE, EIO}, PortCause::Gone},             {{ioERR_TIMEOUT, 0}, PortCause::Stalled},
-        {{ioERR_IO, EBADF}, PortCause::Failed},           {{ioERR_OPEN, EMFILE}, PortCause::Failed},
+        {{ioERR_OPEN, ENOENT}, PortCause::NotPresent},
+        {{ioERR_OPEN, ENXIO}, PortCause::NotPresent},
+        {{ioERR_OPEN, ENODEV}, PortCause::NotPresent},
+        {{ioERR_OPEN, EIO}, PortCause::NotPresent},
+        {{ioERR_OPEN, EACCES}, PortCause::NoPermission},
+        {{ioERR_OPEN, EPERM}, PortCause::NoPermission},
+        {{ioERR_BUSY, EBUSY}, PortCause::InUse},
+        {{ioERR_BUSY, EWOULDBLOCK}, PortCause::InUse},
+        {{ioERR_OPEN, EISDIR}, PortCause::NotSerial},
+        {{ioERR_NOT_SERIAL, ENOTTY}, PortCause::NotSerial},
+        {{ioERR_SETTINGS, EINVAL}, PortCause::Settings},
+        {{ioERR_GONE, 0}, PortCause::Gone},
+        {{ioERR_GONE, EIO}, PortCause::Gone},
+        {{ioERR_TIMEOUT, 0}, PortCause::Stalled},
+        {{ioERR_IO, EBADF}, PortCause::Failed},
+        {{ioERR_OPEN, EMFILE}, PortCause::Failed},
         {{ioERR_NAME, ENAMETOOLONG}, PortCause::NameTooLong},
     };
     for (const auto& row : cases) {

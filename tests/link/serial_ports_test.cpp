@@ -144,7 +144,7 @@ TEST(PortScan, VirtualPortsAreDescribedByTheirDevice)
     ASSERT_EQ(ports.size(), 1u);
     EXPECT_EQ(portLabel(ports[0]),
               wxString::FromUTF8(announcement.linkPath() + " — virtual port (" + home.dir().file("device") + ")"));
-    EXPECT_EQ(listSystemSerialPorts().Index(wxString::FromUTF8(announcement.linkPath())) != wxNOT_FOUND, true);
+    EXPECT_NE(listSystemSerialPorts().Index(wxString::FromUTF8(announcement.linkPath())), wxNOT_FOUND);
 }
 
 TEST(VirtualPorts, DirectoryFollowsTheRuntimeDirectory)
