@@ -1,5 +1,6 @@
 #include "link/port_problem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -55,6 +56,8 @@ const char* const kCauseTexts[] = {
     "%port% takes no bytes: the line is blocked.",
     "%port%: %error%.",
 };
+static_assert(sizeof kCauseTexts / sizeof *kCauseTexts == static_cast<size_t>(PortCause::Failed) + 1,
+              "one sentence for each cause");
 // NoPermission when the group may not open the device either.
 const char* const kOwnerOnlyText = "No permission to open %port%: only user '%owner%' may open it.";
 
@@ -184,8 +187,11 @@ wxString lockHolder(const wxString& port, const std::string& procDirectory)
         if (kind != "FLOCK") // "->" marks a waiter, not a holder
             continue;
         fields >> mode >> access >> pid >> file;
-        if (file == device && pid != std::to_string(getpid()))
-            return processName(procDirectory + "/" + pid) + ", process " + pid;
+        if (file != device || pid == std::to_string(getpid()))
+            continue;
+        const wxString name = processName(procDirectory + "/" + pid); // none: outside our view
+        if (!name.empty())
+            return name + ", process " + pid;
     }
     return {};
 }
@@ -278,15 +284,32 @@ PortProblem diagnosePortFailure(const wxString& port, const IoFailure& failure)
 wxString describePortProblem(const PortProblem& problem)
 {
     const bool ownerOnly = problem.cause == PortCause::NoPermission && problem.group.empty();
-    wxString text = ownerOnly ? kOwnerOnlyText : kCauseTexts[static_cast<int>(problem.cause)];
-    const wxString error = problem.osError ? wxString(std::strerror(problem.osError)) : wxString("failed");
-    text.Replace("%port%", problem.port.empty() ? wxString("The port") : problem.port);
-    text.Replace("%group%", problem.group);
-    text.Replace("%owner%", problem.owner.empty() ? wxString("root") : problem.owner);
-    text.Replace("%kind%", problem.kind);
-    text.Replace("%holder%", problem.holder.empty() ? wxString() : " (" + problem.holder + ")");
-    text.Replace("%found%", foundSentence(problem.present));
-    text.Replace("%error%", error);
+    const wxString sentence = ownerOnly ? kOwnerOnlyText : kCauseTexts[static_cast<int>(problem.cause)];
+    const struct {
+        const char* name;
+        wxString value;
+    } fields[] = {
+        {"%port%", problem.port.empty() ? wxString("The port") : problem.port},
+        {"%group%", problem.group},
+        {"%owner%", problem.owner.empty() ? wxString("root") : problem.owner},
+        {"%kind%", problem.kind},
+        {"%holder%", problem.holder.empty() ? wxString() : " (" + problem.holder + ")"},
+        {"%found%", foundSentence(problem.present)},
+        {"%error%", problem.osError ? wxString(std::strerror(problem.osError)) : wxString("failed")},
+    };
+    // One pass over the sentence: what is filled in (a port's name) is never read as a field.
+    wxString text;
+    for (size_t at = 0; at < sentence.length();) {
+        const auto field = std::find_if(std::begin(fields), std::end(fields), [&](const auto& f) {
+            return sentence.compare(at, strlen(f.name), f.name) == 0;
+        });
+        if (field == std::end(fields)) {
+            text += sentence[at++];
+        } else {
+            text += field->value;
+            at += strlen(field->name);
+        }
+    }
     return text.Trim();
 }
 

@@ -81,9 +81,9 @@ void addStableNames(const fs::path& root, std::vector<SerialPortEntry>& ports)
     std::error_code error;
     int taken = 0;
     const std::size_t realCount = ports.size();
-    for (const auto& link : fs::directory_iterator(directory, error)) {
-        if (++taken > kMaxEntries)
-            break;
+    for (fs::directory_iterator it(directory, error), end; !error && it != end && ++taken <= kMaxEntries;
+         it.increment(error)) {
+        const fs::directory_entry& link = *it;
         std::error_code ignored;
         if (!link.is_symlink(ignored) || !fs::exists(link.path(), ignored))
             continue;

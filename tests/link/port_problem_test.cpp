@@ -130,6 +130,10 @@ TEST(PortCauses, APortThatIsNotPresentIsToldWithThePortsThatAre)
     EXPECT_EQ(describePortProblem(problem), "/dev/ttyUSB0 is not present: unplugged, or a different name? "
                                             "Ports found: /dev/ttyS0, /dev/ttyUSB1.");
 
+    // A name is told as it is, whatever it holds.
+    problem.port = "/tmp/%found%";
+    EXPECT_TRUE(describePortProblem(problem).StartsWith("/tmp/%found% is not present: "));
+
     // What diagnosis finds is the computer's list of ports.
     const PortProblem found = diagnosePortFailure("/dev/vqn4-gone", IoFailure{ioERR_OPEN, ENOENT});
     EXPECT_EQ(found.cause, PortCause::NotPresent);
