@@ -20,7 +20,6 @@
 #include "app/config_panel.h"
 #include "common/app_globals.h"
 #include "config/ui/item_validators.h"
-#include "link/serial_ports.h"
 #include "output/ui/report_printing.h"
 
 namespace {
@@ -195,11 +194,6 @@ void MainFrame::buildStatusBar()
     CreateStatusBar(3, 0); // no size grip
     const int widths[] = {-1, 25, 45};
     SetStatusWidths(3, widths);
-}
-
-wxString MainFrame::getSelectedPortName() const
-{
-    return selectedPort_ >= 0 && selectedPort_ < static_cast<int>(ports_.size()) ? ports_[selectedPort_] : wxString();
 }
 
 void MainFrame::resetToDefaults(bool onlyUnusedChannels)
@@ -384,28 +378,6 @@ void MainFrame::onChannelEnable(wxCommandEvent&)
 
 // ---------------------------------------------------------------------------------------------
 
-void MainFrame::listSerialPorts()
-{
-    ports_ = listSystemSerialPorts();
-    ports_.Sort();
-
-    auto* portMenu = new wxMenu;
-    for (size_t i = 0; i < ports_.size(); ++i) {
-        const int id = ID_PORT_FIRST + static_cast<int>(i);
-        portMenu->AppendRadioItem(id, ports_[i]);
-        Bind(wxEVT_MENU, &MainFrame::onPortSelected, this, id);
-    }
-    selectedPort_ = ports_.empty() ? -1 : 0;
-    if (selectedPort_ == 0)
-        SetStatusText(ports_[0], 0);
-
-    const int settings = GetMenuBar()->FindMenu("Settings");
-    if (settings != wxNOT_FOUND)
-        GetMenuBar()->GetMenu(settings)->AppendSubMenu(portMenu, "Port")->SetId(ID_PORT_MENU);
-    else
-        delete portMenu;
-}
-
 void MainFrame::updateStatusBar()
 {
     SetStatusText(getSelectedPortName(), 0);
@@ -480,10 +452,4 @@ void MainFrame::onClose(wxCloseEvent& event)
     }
     saveSettings();
     Destroy();
-}
-
-void MainFrame::onPortSelected(wxCommandEvent& event)
-{
-    selectedPort_ = event.GetId() - ID_PORT_FIRST;
-    updateStatusBar();
 }

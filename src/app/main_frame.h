@@ -9,6 +9,7 @@
 #include "config/config_pool.h"
 #include "config/config_schema.h"
 #include "link/serial_port.h"
+#include "link/serial_ports.h"
 
 class wxButton;
 class wxCheckBox;
@@ -57,6 +58,8 @@ enum MainFrameId {
     ID_TOOL_EXIT = 10050,
     ID_PORT_MENU = 12000,
     ID_PORT_FIRST = 12001,
+    ID_PORT_LAST = 12998, // the Port menu lists at most this many ports
+    ID_PORT_NONE = 12999, // its one item when there are none
 };
 
 // The program's only top-level window: owns the configuration pool and what the commands share,
@@ -84,7 +87,14 @@ public:
     void updateSerialSummaries();
     void updateControlStates();
 
+    // Builds the Port submenu under Settings; it is filled anew each time Settings opens.
     void listSerialPorts();
+    // Lists the ports again and rebuilds the Port submenu, keeping the chosen port by its name
+    // (marked as not present when it has gone).
+    void refreshPortMenu();
+    // Where the ports are looked for (the system's own places unless a test lays out others);
+    // the ports are listed anew from there, the first one chosen, as at start-up.
+    void setPortScanPlaces(const PortScanPlaces& places);
     void updateStatusBar();
     void showInternalError(const wxString& code);
     void loadSettings();
@@ -118,6 +128,7 @@ public:
     void onExit(wxCommandEvent& event);
     void onClose(wxCloseEvent& event);
     void onPortSelected(wxCommandEvent& event);
+    void onMenuOpen(wxMenuEvent& event);
 
 private:
     void buildMenuBar();
@@ -130,8 +141,10 @@ private:
     void writeConfigurationFile(const wxString& path);
     void setUpSerialPort();
 
-    wxArrayString ports_;
+    wxArrayString ports_; // the Port submenu's ports, in its order
     int selectedPort_ = -1;
+    wxMenu* portMenu_ = nullptr;
+    PortScanPlaces portPlaces_;
     wxString configDirectory_;
     wxString firmwareDirectory_;
     RouterPort serialPort_;

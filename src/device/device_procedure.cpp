@@ -5,7 +5,17 @@
 #include <wx/time.h>
 
 #include "device/device_info.h"
+#include "link/port_problem.h"
 #include "link/serial_port.h"
+
+namespace {
+
+wxString causeLine(const wxString& port, const IoFailure& failure)
+{
+    return kCauseLogPrefix + describePortProblem(diagnosePortFailure(port, failure)) + "\n";
+}
+
+} // namespace
 
 DeviceProcedure::DeviceProcedure(RouterPort& port, ProcedureView& view)
     : port_(port), view_(view), driver_(port), timer_(this)
@@ -56,7 +66,18 @@ int DeviceProcedure::fail(int deviceError, const wxString& logLine, int next)
 {
     view_.showDeviceError(deviceError);
     view_.appendLog(logLine);
+    logLinkCause(logLine);
     return next;
+}
+
+void DeviceProcedure::logLinkCause(const wxString& stepLogLine)
+{
+    const IoFailure failure = driver_.linkFailure();
+    if (!driver_.isComplete() || !driver_.hasFailed() || !failure.failed())
+        return;
+    // A step line that runs on (no line end) is ended first: the cause is a line of its own.
+    const wxString lineEnd = stepLogLine.EndsWith("\n") ? "" : "\n";
+    view_.appendLog(lineEnd + causeLine(port_.getDeviceName(), failure));
 }
 
 bool DeviceProcedure::acceptVersion(wxString& version)
@@ -112,6 +133,14 @@ bool DeviceProcedure::openPort()
         return false;
     driver_.start(kDriverPhaseMs);
     return true;
+}
+
+void DeviceProcedure::reportOpenFailure(const wxString& caption)
+{
+    view_.showMessage("Can't open the serial port\nThe port may be in use by another application.", caption,
+                      wxOK | wxICON_ERROR);
+    view_.appendLog("**FAILED** : Could not open serial port\n");
+    view_.appendLog(causeLine(port_.getDeviceName(), port_.lastFailure()));
 }
 
 void DeviceProcedure::shutDownLink()

@@ -53,8 +53,12 @@ protected:
     bool failed() const { return driver_.hasFailed(); }
     ConfigMessage response() const { return driver_.getResponse(); }
 
-    // The device error box first, then the log line; returns next.
+    // The device error box first, then the log line, then the port's cause when the request
+    // failed at the port; returns next.
     int fail(int deviceError, const wxString& logLine, int next);
+    // The cause line, when the last request failed at the port (hung up, went away, an error),
+    // after the step's log line.
+    void logLinkCause(const wxString& stepLogLine);
     // The answers to V and S as the configuration procedures judge them. Each keeps what it
     // found (the version text; the device information, also when it is refused) and logs it, or
     // shows the device error and its log line and returns false.
@@ -67,6 +71,8 @@ protected:
     void stopTimer();
     // Opens the port; on success starts the link driver.
     bool openPort();
+    // The port could not be opened: the error box with this caption, the log line, the cause.
+    void reportOpenFailure(const wxString& caption);
     // Stops both timers and closes the port (harmless when it was never opened).
     void shutDownLink();
 

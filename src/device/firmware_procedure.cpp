@@ -308,6 +308,7 @@ int FirmwareProcedure::transferFailure(int deviceError, const wxString& logLine)
 {
     view_.appendLog(logLine);
     view_.showDeviceError(deviceError);
+    logLinkCause(logLine);
     return fsFAILED;
 }
 
@@ -316,9 +317,7 @@ int FirmwareProcedure::tick()
     switch (state_) {
     case fsOPEN_PORT:
         if (!openPort()) {
-            view_.showMessage("Can't open the serial port\nThe port may be in use by another application.",
-                              "Cannot Open Serial Port", wxOK | wxICON_ERROR);
-            view_.appendLog("**FAILED** : Could not open serial port\n");
+            reportOpenFailure("Cannot Open Serial Port");
             return fsFAILED;
         }
         view_.appendLog("Port opened\n");

@@ -2,6 +2,17 @@
 
 #include <wx/string.h>
 
+// A log line that begins with this tells why the port failed (who holds it, which group may open
+// it, that it went away). Views that hide the log show such a line all the same: in the window
+// the log unfolds, on the terminal the line is an error.
+constexpr const char* kCauseLogPrefix = "Cause : ";
+
+// Whether a text given to the log holds such a line.
+inline bool holdsCauseLine(const wxString& text)
+{
+    return text.StartsWith(kCauseLogPrefix) || text.Contains(wxString("\n") + kCauseLogPrefix);
+}
+
 // What a device procedure asks of whoever shows it: the progress dialogs implement it with their
 // controls, the command-line front on the terminal, tests with a recording view that answers
 // questions from a script. Styles and answers are the toolkit's message box values (wxOK,

@@ -127,9 +127,7 @@ int ReadProcedure::tick()
     switch (state_) {
     case rsOPEN_PORT:
         if (!openPort()) {
-            view_.showMessage("Can't open the serial port\nThe port may be in use by another application.",
-                              "Can't Serial Port", wxOK | wxICON_ERROR);
-            view_.appendLog("**FAILED** : Could not open serial port\n");
+            reportOpenFailure("Can't Serial Port");
             return rsFAILED;
         }
         view_.appendLog("Port opened\n");

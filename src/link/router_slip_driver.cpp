@@ -54,6 +54,8 @@ void RouterSlipDriver::stop()
 
 bool RouterSlipDriver::sendRequest(ConfigMessage message, bool expectResponse, int timeoutMs)
 {
+    portInput_->clearFailure();
+    portOutput_->clearFailure();
     if (expectResponse) {
         response_.clear();
         deadline_ = now() + timeoutMs;
@@ -62,7 +64,15 @@ bool RouterSlipDriver::sendRequest(ConfigMessage message, bool expectResponse, i
     message.writeToStream(*slipOutput_);
     pending_ = message;
     traceMessage("sent", pending_);
+    if (expectResponse && portGone())
+        status_ = rqstatPORT_GONE;
     return true;
+}
+
+IoFailure RouterSlipDriver::linkFailure() const
+{
+    const IoFailure& written = portOutput_->failure();
+    return written.failed() ? written : portInput_->failure();
 }
 
 void RouterSlipDriver::Notify()
@@ -85,6 +95,9 @@ void RouterSlipDriver::Notify()
             wxLogDebug("Got *BAD* response");
             status_ = rqstatBAD_RESPONSE;
         }
+    } else if (portGone()) {
+        wxLogDebug("Port gone");
+        status_ = rqstatPORT_GONE;
     } else if (now() > deadline_) {
         wxLogDebug("Command timeout");
         status_ = rqstatTIMEOUT;

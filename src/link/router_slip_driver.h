@@ -18,13 +18,16 @@ enum RequestStatus {
     rqstatBAD_RESPONSE = 2, // a valid frame arrived that does not answer the pending request
     rqstatTIMEOUT = 3,      // no valid frame arrived before the deadline
     rqstatWAITING = 4,      // request sent, answer awaited
+    rqstatPORT_GONE = 5,    // the port hung up or went away: no answer can come
 };
 
 // Runs one request at a time over a port: sends a message as one SLIP frame and, from its own
 // 50 ms timer, takes at most one incoming frame per tick and decides the outcome. The first valid
 // frame decides: an answer to the pending request gives rqstatOK, any other valid frame
 // rqstatBAD_RESPONSE at once; broken frames are dropped and do not end the wait; with nothing
-// valid by the deadline the request times out on the first tick after it. No retries.
+// valid by the deadline the request times out on the first tick after it. No retries. A port
+// that hangs up or goes away (unplugged) ends the request at once with rqstatPORT_GONE instead
+// of letting it run into its timeout.
 //
 // The port is not owned and never opened or closed here; it must be open between start() and
 // stop(). Owners poll isComplete()/hasFailed() from their own timer.
@@ -56,6 +59,9 @@ public:
     // Neither waiting nor answered: true before any request, too.
     bool hasFailed() const { return status_ != rqstatWAITING && status_ != rqstatOK; }
     ConfigMessage getResponse() const { return response_; }
+    // What the port reported while the last request was sent or awaited (the reading of the
+    // ticks after it included), with the system's reason; nothing when it worked.
+    IoFailure linkFailure() const;
 
     // One tick: takes one frame and decides the pending request.
     void Notify() override;
@@ -65,6 +71,8 @@ protected:
     virtual wxLongLong now() const;
 
 private:
+    bool portGone() const { return linkFailure().result == ioERR_GONE; }
+
     RequestStatus status_ = rqstatIDLE;
     wxLongLong deadline_ = 0;
     ConfigMessage pending_;

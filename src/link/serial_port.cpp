@@ -1,9 +1,12 @@
 #include "link/serial_port.h"
 
 #include <cerrno>
+#include <string>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,6 +31,10 @@ const char* describeIoResult(int result)
         return "the device reported an error";
     case ioERR_TIMEOUT:
         return "the device took no bytes before the deadline";
+    case ioERR_GONE:
+        return "the device went away";
+    case ioERR_NOT_SERIAL:
+        return "the name is not a serial port";
     default:
         return "unknown error";
     }
@@ -112,25 +119,37 @@ TermiosSerialPort::~TermiosSerialPort()
     Close();
 }
 
+int TermiosSerialPort::fail(int result, int osError)
+{
+    failure_ = IoFailure{result, osError};
+    return result;
+}
+
 int TermiosSerialPort::Open(const wxString& deviceName, const SerialSettings& settings)
 {
     if (IsOpen())
         Close();
+    failure_ = IoFailure();
     if (deviceName.empty())
-        return ioERR_NAME;
+        return fail(ioERR_NAME, 0);
 
-    const int fd = ::open(deviceName.utf8_str().data(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    // Only a character device is opened at all: opening a FIFO may wait for a writer, and a
+    // regular file or a directory is no port whatever it holds.
+    const std::string path(deviceName.utf8_str().data());
+    struct stat info {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+        return fail(ioERR_OPEN, errno);
+    if (!S_ISCHR(info.st_mode))
+        return fail(ioERR_NOT_SERIAL, S_ISDIR(info.st_mode) ? EISDIR : ENOTTY);
+
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return errno == EBUSY ? ioERR_BUSY : ioERR_OPEN;
-    if (!isatty(fd)) {
-        ::close(fd);
-        return ioERR_OPEN;
-    }
-    // Exclusive use: further opens fail with EBUSY (except for root) until Close.
-    if (ioctl(fd, TIOCEXCL) != 0 || !applySettings(fd, settings)) {
-        ioctl(fd, TIOCNXCL);
-        ::close(fd);
-        return ioERR_SETTINGS;
+        return fail(errno == EBUSY ? ioERR_BUSY : ioERR_OPEN, errno);
+    const int claimed = claim(fd, settings);
+    if (claimed < 0) {
+        ::close(fd); // releases the lock, if it was taken
+        return claimed;
     }
     // DTR and RTS on. A pseudo-terminal has no modem lines and answers ENOTTY: harmless.
     int lines = TIOCM_DTR | TIOCM_RTS;
@@ -142,18 +161,46 @@ int TermiosSerialPort::Open(const wxString& deviceName, const SerialSettings& se
     return ioOK;
 }
 
+// Makes the opened device ours: a terminal, not held by another program, with our settings.
+int TermiosSerialPort::claim(int fd, const SerialSettings& settings)
+{
+    struct stat info {
+    };
+    if (fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode) || !isatty(fd))
+        return fail(ioERR_NOT_SERIAL, ENOTTY);
+    // Root passes the terminal's exclusive mode, so two root programs would share the line
+    // without this lock.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return fail(errno == EWOULDBLOCK ? ioERR_BUSY : ioERR_OPEN, errno);
+#ifdef TIOCGEXCL
+    // A program that holds the line by exclusive mode alone: root got past it, but must not
+    // use the line, nor clear that mode on its own Close.
+    int exclusive = 0;
+    if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0)
+        return fail(ioERR_BUSY, EBUSY);
+#endif
+    // Exclusive use: further opens fail with EBUSY (except for root) until Close.
+    if (ioctl(fd, TIOCEXCL) != 0 || !applySettings(fd, settings)) {
+        const int osError = errno;
+        ioctl(fd, TIOCNXCL);
+        return fail(ioERR_SETTINGS, osError);
+    }
+    return ioOK;
+}
+
 int TermiosSerialPort::Read(char* buffer, std::size_t count)
 {
     if (!IsOpen())
-        return ioERR_NOT_OPEN;
-    return posixio::readAvailable(fd_, buffer, count);
+        return fail(ioERR_NOT_OPEN, 0);
+    return posixio::readAvailable(fd_, buffer, count, &failure_);
 }
 
 int TermiosSerialPort::Write(const char* buffer, std::size_t count)
 {
     if (!IsOpen())
-        return ioERR_NOT_OPEN;
-    return posixio::writeWithin(fd_, buffer, count, writeTimeoutMs_ + lineTimeMs(count, baudRate_));
+        return fail(ioERR_NOT_OPEN, 0);
+    const int timeoutMs = writeTimeoutMs_ + lineTimeMs(count, baudRate_);
+    return posixio::writeWithin(fd_, buffer, count, timeoutMs, &failure_);
 }
 
 int TermiosSerialPort::Close()
@@ -163,6 +210,7 @@ int TermiosSerialPort::Close()
     // Exclusive mode would outlive close() on a device whose other side stays open (a
     // pseudo-terminal), and every later Open by a normal user would then fail.
     ioctl(fd_, TIOCNXCL);
+    flock(fd_, LOCK_UN);
     ::close(fd_);
     fd_ = -1;
     return ioOK;
@@ -177,6 +225,6 @@ void RouterPort::configurePort(const wxString& deviceName, const SerialSettings&
 int RouterPort::Open()
 {
     if (deviceName_.utf8_str().length() > kMaxDeviceNameLength)
-        return ioERR_NAME;
+        return fail(ioERR_NAME, ENAMETOOLONG);
     return TermiosSerialPort::Open(deviceName_, settings_);
 }

@@ -14,7 +14,8 @@
 //   RouterPort         the program's port object: remembers the device chosen in the main window
 //                      and the settings, and opens with them.
 // Every operation returns 0 (or a byte count) on success and a negative IoResult on failure;
-// callers that only need to know "did it work" test for a negative result.
+// callers that only need to know "did it work" test for a negative result, and lastFailure()
+// keeps what the system said, for telling the user why.
 
 enum class SerialParity { None, Odd, Even };
 
@@ -46,6 +47,9 @@ public:
     virtual int Write(const char* buffer, std::size_t count) = 0;
     // Releases the device; harmless when it is not open.
     virtual int Close() = 0;
+    // The last failure of Open, Read or Write, with the system's errno; nothing when the device
+    // cannot tell.
+    virtual IoFailure lastFailure() const { return {}; }
 };
 
 class SerialLine : public ByteDevice {
@@ -66,17 +70,29 @@ public:
 
     // Opens the device for exclusive reading and writing, raw (binary), with the settings, and
     // asserts DTR and RTS where the device has them. Bytes left in the device's input queue by
-    // an earlier user are discarded.
+    // an earlier user are discarded. Nothing but a terminal device is opened, and nothing waits:
+    // a file, a directory or a FIFO fails with ioERR_NOT_SERIAL before anything can block.
+    // Exclusive for every user, root included: the device is locked with flock(), which other
+    // serial programs take as well, besides the terminal's exclusive mode (which root passes);
+    // a device held either way fails with ioERR_BUSY.
     int Open(const wxString& deviceName, const SerialSettings& settings) override;
     bool IsOpen() const override { return fd_ >= 0; }
     int Read(char* buffer, std::size_t count) override;
     int Write(const char* buffer, std::size_t count) override;
     int Close() override;
+    IoFailure lastFailure() const override { return failure_; }
 
     void setWriteTimeout(int milliseconds) { writeTimeoutMs_ = milliseconds; }
 
+protected:
+    // Records the failure and returns its result.
+    int fail(int result, int osError);
+
 private:
+    int claim(int fd, const SerialSettings& settings);
+
     int fd_ = -1;
+    IoFailure failure_;
     int baudRate_ = 115200;
     int writeTimeoutMs_ = kDefaultWriteTimeoutMs;
 };
@@ -85,8 +101,9 @@ private:
 // device operation, and the operation opens and closes it.
 class RouterPort : public TermiosSerialPort {
 public:
-    // The device name field holds at most this many bytes (UTF-8) and a terminator.
-    static constexpr std::size_t kMaxDeviceNameLength = 31;
+    // The device name field holds at most this many bytes (UTF-8) and a terminator: room for
+    // the stable names the system gives adapters (/dev/serial/by-id/...).
+    static constexpr std::size_t kMaxDeviceNameLength = 255;
 
     // Stores the device name and the settings; does not open the port. A name longer than the
     // field is never truncated (the shortened name could be another device): Open then fails

@@ -43,15 +43,6 @@ std::string readLink(const std::string& path)
 
 } // namespace
 
-wxArrayString listSystemSerialPorts()
-{
-    wxArrayString ports = listRealSerialDevices();
-    for (const wxString& port : listVirtualSerialPorts(virtualPortDirectory()))
-        ports.Add(port);
-    ports.Sort();
-    return ports;
-}
-
 wxArrayString listRealSerialDevices(const std::string& sysfsTtyDirectory)
 {
     wxArrayString ports;

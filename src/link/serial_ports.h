@@ -1,18 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <wx/arrstr.h>
-
-// The serial ports this computer offers, sorted ascending in plain string order: the real
-// devices (listRealSerialDevices) and the virtual ports announced by other programs
-// (listVirtualSerialPorts over virtualPortDirectory()).
-wxArrayString listSystemSerialPorts();
-
-// Terminal devices the kernel registered with hardware behind them: entries of the sysfs tty
-// class directory that have a "device" link, without legacy 8250 slots whose UART type is 0.
-// Named "/dev/NAME", sorted.
-wxArrayString listRealSerialDevices(const std::string& sysfsTtyDirectory = "/sys/class/tty");
 
 // Virtual ports. A program that offers a serial line without hardware behind it (the router
 // simulator on a pseudo-terminal, a test rig, a network bridge) announces it with a symbolic link
@@ -22,6 +13,40 @@ wxArrayString listRealSerialDevices(const std::string& sysfsTtyDirectory = "/sys
 // exists is a port, listed by the link's full path; a dangling link is ignored and may be
 // replaced. The program removes its link when it ends.
 std::string virtualPortDirectory();
+
+// One serial port as the system knows it.
+struct SerialPortEntry {
+    wxString path;        // the name to open: "/dev/ttyUSB0"
+    wxString description; // what it is: "FT232R USB UART (FTDI, A9J1X2)"; may be empty
+};
+
+// Where the system shows its ports. Tests lay out trees of their own.
+struct PortScanPlaces {
+    std::string root = "/"; // holds sys/class/tty and dev/serial/by-id
+    std::string virtualPorts = virtualPortDirectory();
+};
+
+// The serial ports this computer offers, sorted ascending by path in plain string order: the
+// real devices (listRealSerialDevices; USB adapters described by product, manufacturer and
+// serial number), their stable names under /dev/serial/by-id where the system makes them, and
+// the virtual ports announced by other programs. Read from sysfs directly: that needs no device
+// manager running (containers, build machines), and a manager adds nothing sysfs lacks.
+std::vector<SerialPortEntry> scanSerialPorts(const PortScanPlaces& places = PortScanPlaces());
+
+// "path — description", or the path alone when there is no description.
+wxString portLabel(const SerialPortEntry& entry);
+
+// The paths of scanSerialPorts(), sorted.
+wxArrayString listSystemSerialPorts();
+
+// A name the system (or a device) gave, made fit to show: decoded as UTF-8 (Latin-1 when it is
+// not), control characters dropped, outer blanks trimmed, cut to maxChars.
+wxString printableName(const std::string& bytes, std::size_t maxChars = 64);
+
+// Terminal devices the kernel registered with hardware behind them: entries of the sysfs tty
+// class directory that have a "device" link, without legacy 8250 slots whose UART type is 0.
+// Named "/dev/NAME", sorted.
+wxArrayString listRealSerialDevices(const std::string& sysfsTtyDirectory = "/sys/class/tty");
 
 // The links in the directory whose targets exist, by full link path, sorted. Nothing when the
 // directory is missing, is not a real directory, or belongs to another user.

@@ -48,7 +48,7 @@ class DeviceCommandsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        // Device names are at most 31 characters: keep the announced link's path short.
+        // A short runtime directory keeps the announced link's path short.
         char runtime[] = "/tmp/vqXXXXXX";
         ASSERT_NE(mkdtemp(runtime), nullptr);
         runtimeDir = runtime;
@@ -299,6 +299,30 @@ TEST_F(DeviceCommandsTest, FailedReadLeavesTheDefaults)
     EXPECT_EQ(poolText(frame->getPool(), ConfigKey::Description), "");
     EXPECT_EQ(poolText(frame->getPool(), ConfigKey::Serial), "");
     EXPECT_FALSE(frame->getSerialPort().IsOpen());
+}
+
+// The chosen port went away: the box says what it always said, and the read window unfolds its log
+// on the line that tells the real cause.
+TEST_F(DeviceCommandsTest, APortThatCannotBeOpenedShowsItsCauseInTheUnfoldedLog)
+{
+    const wxString link = wxString::FromUTF8(announcement.linkPath());
+    announcement.withdraw(); // the simulator's port is no longer offered
+    wxString log;
+    bool unfolded = false;
+    wxTEST_DIALOG(command(ID_TOOL_READ), ExpectDialog<ReadDialog>([&](ReadDialog* dialog) {
+                      EXPECT_FALSE(dialog->isDetailsShown());
+                      EXPECT_TRUE(runEventLoopUntil(
+                          [&] { return dialog->procedure().getState() == ReadProcedure::rsFAILED; }, 5000));
+                      unfolded = dialog->isDetailsShown();
+                      log = wxStaticCast(dialog->FindWindow(ID_PROGRESS_LOG), wxTextCtrl)->GetValue();
+                      return runProgressDialog(dialog);
+                  }),
+                  ExpectMessage("Can't open the serial port\nThe port may be in use by another application.",
+                                "Can't Serial Port", wxOK));
+    EXPECT_TRUE(unfolded);
+    EXPECT_TRUE(log.StartsWith("Opening Port " + link + "\n**FAILED** : Could not open serial port\nCause : " + link +
+                               " is not present: unplugged, or a different name? "))
+        << log;
 }
 
 TEST_F(DeviceCommandsTest, ClosingTheWindowsDuringARun)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -72,7 +73,9 @@ TEST_F(MainFrameTest, MenusCarryTheirLabelsAndIdentifiers)
         EXPECT_EQ(found->GetItemLabel(), item.label);
         EXPECT_EQ(found->GetHelp(), "");
     }
-    EXPECT_EQ(bar->GetMenu(1)->FindItem(12000)->GetSubMenu()->GetMenuItemCount(), frame->getPorts().size());
+    // One item a port, or the one that says there are none.
+    EXPECT_EQ(bar->GetMenu(1)->FindItem(12000)->GetSubMenu()->GetMenuItemCount(),
+              std::max<size_t>(1, frame->getPorts().size()));
 }
 
 TEST_F(MainFrameTest, ToolbarHoldsTheToolsInOrder)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <deque>
 #include <filesystem>
@@ -473,11 +474,38 @@ TEST_F(FirmwareUpdateTest, PortThatCannotBeOpenedFailsTheRun)
     port.configurePort(routerFiles.file("no-such-port"), routerLinkSettings());
     EXPECT_EQ(runUpdate(), FirmwareProcedure::fsFAILED);
     const std::vector<std::string> run = view.eventsSince(runStart);
-    EXPECT_EQ(std::vector<std::string>(run.end() - 2, run.end()),
+    ASSERT_GE(run.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(run.end() - 3, run.end() - 1),
               (std::vector<std::string>{"box:Cannot Open Serial Port|Can't open the serial port\n"
                                         "The port may be in use by another application.",
                                         "log:**FAILED** : Could not open serial port\n"}));
+    EXPECT_EQ(run.back().rfind("log:Cause : " + routerFiles.file("no-such-port") + " is not present: ", 0), 0u)
+        << run.back();
     EXPECT_TRUE(view.writeEnabled);
+}
+
+TEST_F(FirmwareUpdateTest, APortThatGoesAwayMidUpdateEndsItWithItsCause)
+{
+    maker.addFile("fw.bin", std::string(3000, 'f'));
+    loadManifest("##ManifestFormat=1\n##PlatformVerMin=0\nfw.bin\n");
+    simulator->router().addFault(fault("P#2:no-answer"));
+    const std::string path = simulator->portPath();
+    runStart = view.events.size();
+    procedure->onWriteButton();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            const std::vector<std::string> sent = requests();
+            if (std::count_if(sent.begin(), sent.end(), [](const std::string& r) { return r[0] == 'P'; }) >= 2)
+                simulator->stop();
+            return isFinal(procedure->getState());
+        },
+        30000));
+    EXPECT_EQ(procedure->getState(), FirmwareProcedure::fsFAILED);
+    const std::vector<std::string> run = view.eventsSince(runStart);
+    ASSERT_GE(run.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(run.end() - 3, run.end()),
+              (std::vector<std::string>{std::string("log:") + kTimeoutLog, "device error 4",
+                                        "log:Cause : " + path + " went away: unplugged, or closed at the other end.\n"}));
 }
 
 // ---- lines the update refuses ----

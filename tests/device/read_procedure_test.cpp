@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -198,8 +199,33 @@ TEST_F(ReadProcedureTest, PortThatCannotBeOpenedIsReportedInABox)
     EXPECT_EQ(view.messages[0].caption, "Can't Serial Port");
     EXPECT_EQ(view.messages[0].text, "Can't open the serial port\nThe port may be in use by another application.");
     EXPECT_EQ(view.messages[0].style, wxOK | wxICON_ERROR);
-    EXPECT_EQ(view.log, "Opening Port /dev/vqn4-no-such-port\n**FAILED** : Could not open serial port\n");
+    // The box stays as it always was; the log's last line tells the real cause.
+    EXPECT_TRUE(view.log.StartsWith("Opening Port /dev/vqn4-no-such-port\n**FAILED** : Could not open serial port\n"
+                                    "Cause : /dev/vqn4-no-such-port is not present: unplugged, or a different name? "))
+        << view.log;
+    EXPECT_TRUE(view.log.EndsWith(".\n")) << view.log;
     EXPECT_TRUE(rig->requests().empty());
+}
+
+TEST_F(ReadProcedureTest, APortThatGoesAwayMidReadEndsTheRunWithItsCause)
+{
+    setUpRouter({"G#2:no-answer"});
+    store(storedConfiguration(1200));
+    const wxString port = wxString::FromUTF8(rig->simulator->portPath());
+    procedure->setState(ReadProcedure::rsOPEN_PORT);
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            const std::vector<std::string> requests = rig->requests();
+            if (std::count_if(requests.begin(), requests.end(), [](const std::string& r) { return r[0] == 'G'; }) >= 2)
+                rig->simulator->stop();
+            return procedure->getState() == ReadProcedure::rsFAILED;
+        },
+        15000));
+    ASSERT_GE(view.events.size(), 3u);
+    EXPECT_EQ(std::vector<wxString>(view.events.end() - 3, view.events.end()),
+              (std::vector<wxString>{"#4", "**FAILED** : Timeout while fetching configuration\n",
+                                     "Cause : " + port + " went away: unplugged, or closed at the other end.\n"}));
+    EXPECT_TRUE(procedure->configNotRead());
 }
 
 TEST_F(ReadProcedureTest, ExitWhileAPieceIsAwaitedClosesEverything)

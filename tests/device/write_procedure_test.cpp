@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,40 @@ TEST_F(WriteProcedureTest, RetryResendsEveryFile)
     EXPECT_EQ(second.front(), "V");
     EXPECT_EQ(second[2], "P flags=01 \"\\tmpWrite.1\"");
     EXPECT_EQ(readFileBytes(rig->file("vqn4.bat")), script);
+}
+
+// The router's end of the line closes while a file is being sent, as when the cable's adapter is
+// pulled: the run ends on the spot with the step's device error and the cause, not after the
+// request's timeout, and Retry then tells that the port is gone.
+TEST_F(WriteProcedureTest, APortThatGoesAwayMidWriteEndsTheRunWithItsCause)
+{
+    setUp({"P#3:no-answer"});
+    storeOldFiles();
+    const wxString port = wxString::FromUTF8(rig->simulator->portPath());
+    view.ended = false;
+    procedure->setState(WriteProcedure::wsOPEN_PORT);
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            const std::vector<std::string> requests = rig->requests();
+            if (std::count_if(requests.begin(), requests.end(), [](const std::string& r) { return r[0] == 'P'; }) >= 3)
+                rig->simulator->stop();
+            return procedure->getState() == WriteProcedure::wsFAILED;
+        },
+        20000));
+
+    ASSERT_GE(view.events.size(), 3u);
+    EXPECT_EQ(std::vector<wxString>(view.events.end() - 3, view.events.end()),
+              (std::vector<wxString>{"#4", "**FAILED** : Timeout while sending configuration\n",
+                                     "Cause : " + port + " went away: unplugged, or closed at the other end.\n"}));
+    EXPECT_EQ(view.deviceErrors, std::vector<int>{4});
+    EXPECT_TRUE(oldFilesUntouched());
+    EXPECT_FALSE(rig->port.IsOpen());
+
+    procedure->setState(WriteProcedure::wsOPEN_PORT); // Retry
+    ASSERT_TRUE(runEventLoopUntil([&] { return procedure->getState() == WriteProcedure::wsFAILED; }, 5000));
+    EXPECT_TRUE(view.log.StartsWith("Opening Port " + port + "\n**FAILED** : Could not open serial port\nCause : " +
+                                    port + " is not present: unplugged, or a different name? "))
+        << view.log;
 }
 
 TEST_F(WriteProcedureTest, EngineeringModeLogsEachFileAndMove)

@@ -15,6 +15,7 @@ public:
     std::string written;
     int writeCalls = 0;
     int readError = 0;                                                // when not 0, Read returns it
+    int writeError = 0;                                               // when not 0, Write returns it
     std::size_t writeLimit = std::numeric_limits<std::size_t>::max(); // bytes taken in all
     bool open = true;
 
@@ -33,6 +34,8 @@ public:
     int Write(const char* buffer, std::size_t count) override
     {
         ++writeCalls;
+        if (writeError)
+            return writeError;
         const std::size_t taken = std::min(count, writeLimit - std::min(writeLimit, written.size()));
         written.append(buffer, taken);
         return taken == 0 && count > 0 ? ioERR_TIMEOUT : static_cast<int>(taken);

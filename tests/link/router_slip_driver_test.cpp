@@ -102,6 +102,49 @@ TEST_F(DriverTest, TimeoutOnTheFirstTickAfterTheDeadline)
     EXPECT_EQ(driver.getStatus(), rqstatTIMEOUT);
 }
 
+TEST_F(DriverTest, APortThatWentAwayEndsTheRequestAtOnce)
+{
+    driver.start();
+    driver.sendRequest(request('V', 1), true, 4000);
+    port.readError = ioERR_GONE; // hung up or unplugged
+    driver.Notify();
+    EXPECT_EQ(driver.getStatus(), rqstatPORT_GONE);
+    EXPECT_TRUE(driver.isComplete());
+    EXPECT_TRUE(driver.hasFailed());
+    EXPECT_EQ(driver.linkFailure().result, ioERR_GONE);
+}
+
+TEST_F(DriverTest, ARequestThatCannotBeWrittenToAGonePortFailsAtOnce)
+{
+    driver.start();
+    port.writeError = ioERR_GONE;
+    driver.sendRequest(request('V', 1), true, 4000);
+    EXPECT_EQ(driver.getStatus(), rqstatPORT_GONE);
+    EXPECT_EQ(driver.linkFailure().result, ioERR_GONE);
+}
+
+TEST_F(DriverTest, OtherPortErrorsWaitForTheTimeoutButAreKept)
+{
+    driver.start();
+    driver.sendRequest(request('V', 1), true, 4000);
+    port.readError = ioERR_IO;
+    driver.Notify();
+    EXPECT_EQ(driver.getStatus(), rqstatWAITING);
+    driver.time += 4001;
+    driver.Notify();
+    EXPECT_EQ(driver.getStatus(), rqstatTIMEOUT);
+    EXPECT_EQ(driver.linkFailure().result, ioERR_IO);
+
+    // The next request starts with a clean slate.
+    port.readError = 0;
+    driver.sendRequest(request('S', 2), true, 4000);
+    EXPECT_FALSE(driver.linkFailure().failed());
+    port.incoming = answerFrame(2, 's', bytes({0}) + "A1;6;1");
+    driver.Notify();
+    EXPECT_EQ(driver.getStatus(), rqstatOK);
+    EXPECT_FALSE(driver.linkFailure().failed());
+}
+
 TEST_F(DriverTest, AnAnswerAtTheDeadlineStillCounts)
 {
     driver.start();

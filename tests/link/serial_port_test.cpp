@@ -145,14 +145,14 @@ TEST_F(SerialPortTest, RefusesUnsupportedSettings)
 
 TEST_F(SerialPortTest, ANameLongerThanTheFieldIsNeverTruncated)
 {
-    // A link whose name is exactly 31 characters long opens; the same name with one more
-    // character would, cut to 31, name that link: it must fail instead.
+    // A link whose name is exactly as long as the field opens; the same name with one more
+    // character would, cut to the field, name that link: it must fail instead.
     char pattern[] = "/tmp/vq-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string directory = pattern;
     std::string link = directory + "/";
     link += std::string(RouterPort::kMaxDeviceNameLength - link.size(), 'p');
-    ASSERT_EQ(link.size(), 31u);
+    ASSERT_EQ(link.size(), RouterPort::kMaxDeviceNameLength);
     ASSERT_EQ(symlink(master.slavePath().c_str(), link.c_str()), 0);
 
     port.configurePort(link, routerLinkSettings());

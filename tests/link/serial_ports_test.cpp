@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +51,100 @@ TEST(RealSerialDevices, HardwareBackedTerminalsWithoutPhantomLegacyPorts)
 TEST(RealSerialDevices, NoSysfsNoPorts)
 {
     EXPECT_TRUE(listRealSerialDevices("/nonexistent/tty").empty());
+}
+
+// A computer as sysfs and the device manager show it: a USB adapter (an FTDI cable, reached from
+// its tty through the usb-serial port and the interface), a built-in UART, a phantom legacy slot,
+// a virtual console, and the stable name the device manager made for the adapter.
+class FakeSystem {
+public:
+    FakeSystem()
+    {
+        const std::string usb = "sys/devices/pci0000:00/0000:00:14.0/usb1/1-2";
+        fs::create_directories(root.file(usb + "/1-2:1.0/ttyUSB0/tty/ttyUSB0"));
+        writeFileBytes(root.file(usb + "/idVendor"), "0403\n");
+        writeFileBytes(root.file(usb + "/idProduct"), "6001\n");
+        writeFileBytes(root.file(usb + "/product"), "FT232R USB UART\n");
+        writeFileBytes(root.file(usb + "/manufacturer"), "FTDI\n");
+        writeFileBytes(root.file(usb + "/serial"), "A9J1X2\n");
+        writeFileBytes(root.file(usb + "/1-2:1.0/bInterfaceNumber"), "00\n");
+        addClassEntry("ttyUSB0", usb + "/1-2:1.0/ttyUSB0");
+
+        fs::create_directories(root.file("sys/devices/pnp0/00:00/tty/ttyS0"));
+        addClassEntry("ttyS0", "sys/devices/pnp0/00:00", "4\n");
+        fs::create_directories(root.file("sys/devices/platform/serial8250/tty/ttyS1"));
+        addClassEntry("ttyS1", "sys/devices/platform/serial8250", "0\n");
+        fs::create_directories(root.file("sys/class/tty/tty1"));
+
+        fs::create_directories(root.file("dev/serial/by-id"));
+        writeFileBytes(root.file("dev/ttyUSB0"), "");
+        fs::create_symlink("../../ttyUSB0", root.file("dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A9J1X2-if00-port0"));
+        fs::create_symlink("../../ttyUSB9", root.file("dev/serial/by-id/usb-gone-if00-port0")); // stale
+    }
+
+    PortScanPlaces places() const
+    {
+        PortScanPlaces places;
+        places.root = root.path();
+        places.virtualPorts = root.file("no-virtual-ports");
+        return places;
+    }
+
+    TempDir root;
+
+private:
+    void addClassEntry(const std::string& name, const std::string& device, const char* type = nullptr)
+    {
+        fs::create_directories(root.file("sys/class/tty/" + name));
+        fs::create_directory_symlink(fs::relative(root.file(device), root.file("sys/class/tty/" + name)),
+                                     root.file("sys/class/tty/" + name + "/device"));
+        if (type)
+            writeFileBytes(root.file("sys/class/tty/" + name + "/type"), type);
+    }
+};
+
+TEST(PortScan, LabelsEachPortWithWhatTheSystemKnows)
+{
+    FakeSystem system;
+    const std::vector<SerialPortEntry> ports = scanSerialPorts(system.places());
+    std::vector<std::string> labels;
+    for (const SerialPortEntry& port : ports)
+        labels.push_back(portLabel(port).utf8_string());
+    EXPECT_EQ(labels, (std::vector<std::string>{
+                          "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A9J1X2-if00-port0 — same port as "
+                          "/dev/ttyUSB0: FT232R USB UART (FTDI, A9J1X2)",
+                          "/dev/ttyS0 — built-in serial port",
+                          "/dev/ttyUSB0 — FT232R USB UART (FTDI, A9J1X2)",
+                      }));
+}
+
+TEST(PortScan, WhatAnAdapterSaysOfItselfIsShownTamed)
+{
+    FakeSystem system;
+    const std::string usb = "sys/devices/pci0000:00/0000:00:14.0/usb1/1-2";
+    fs::remove(system.root.file(usb + "/product"));
+    writeFileBytes(system.root.file(usb + "/manufacturer"), "Evil\x1b[2J\tCorp" + std::string(500, 'x') + "\n");
+    fs::remove(system.root.file(usb + "/serial"));
+    const std::vector<SerialPortEntry> ports = scanSerialPorts(system.places());
+    ASSERT_EQ(ports.size(), 3u);
+    EXPECT_EQ(ports[2].path, "/dev/ttyUSB0");
+    EXPECT_EQ(ports[2].description, "USB serial adapter 0403:6001 (Evil[2JCorp" + std::string(53, 'x') + ")");
+}
+
+TEST(PortScan, VirtualPortsAreDescribedByTheirDevice)
+{
+    ScopedTempHome home;
+    writeFileBytes(home.dir().file("device"), "");
+    VirtualPortAnnouncement announcement;
+    std::string error;
+    ASSERT_TRUE(announcement.announce(virtualPortDirectory(), "bench", home.dir().file("device"), &error)) << error;
+    PortScanPlaces places;
+    places.root = home.dir().file("empty-root");
+    const std::vector<SerialPortEntry> ports = scanSerialPorts(places);
+    ASSERT_EQ(ports.size(), 1u);
+    EXPECT_EQ(portLabel(ports[0]),
+              wxString::FromUTF8(announcement.linkPath() + " — virtual port (" + home.dir().file("device") + ")"));
+    EXPECT_NE(listSystemSerialPorts().Index(wxString::FromUTF8(announcement.linkPath())), wxNOT_FOUND);
 }
 
 TEST(VirtualPorts, DirectoryFollowsTheRuntimeDirectory)

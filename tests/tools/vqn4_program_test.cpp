@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <wx/mstream.h>
 
@@ -15,6 +19,7 @@
 #include "device/device_errors.h"
 #include "device/package_maker.h"
 #include "device/procedure_harness.h"
+#include "device/read_procedure.h"
 #include "link/serial_ports.h"
 #include "support/event_loop.h"
 #include "support/temp_dir.h"
@@ -443,7 +448,6 @@ TEST_F(Vqn4ProgramTest, ReportIsTheHtmlOfThePrintedReport)
 
 TEST_F(Vqn4ProgramTest, PortsListsTheAnnouncedSimulator)
 {
-    // Device names are at most 31 characters: a short runtime directory keeps the link short.
     char runtime[] = "/tmp/vqXXXXXX";
     ASSERT_NE(mkdtemp(runtime), nullptr);
     VirtualPortAnnouncement announcement;
@@ -453,7 +457,8 @@ TEST_F(Vqn4ProgramTest, PortsListsTheAnnouncedSimulator)
 
     const ProgramRun ports = vqn4({"ports"}, {{"XDG_RUNTIME_DIR", runtime}});
     EXPECT_EQ(ports.status, 0);
-    EXPECT_NE(ports.out.find(directory + "/bench\n"), std::string::npos) << ports.out;
+    const std::string line = directory + "/bench\tvirtual port (" + rig.simulator->portPath() + ")\n";
+    EXPECT_NE(ports.out.find(line), std::string::npos) << ports.out;
 
     const ProgramRun write = vqn4({"write", "--port", directory + "/bench", saved("site.mtb", configurationFile())});
     EXPECT_EQ(write.status, 0) << write.err;
@@ -466,9 +471,57 @@ TEST_F(Vqn4ProgramTest, PortThatCannotBeOpened)
     const ProgramRun run = vqn4({"read", "--port", work.file("none")});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("Can't Serial Port: Can't open the serial port\nThe port may be in use by another "
-                           "application.\n**FAILED** : Could not open serial port\n"),
+                           "application.\n**FAILED** : Could not open serial port\nCause : " +
+                           work.file("none") + " is not present: unplugged, or a different name? "),
               std::string::npos)
         << run.err;
+}
+
+// As a user outside the serial port group: the cause names the group and how to join it.
+TEST_F(Vqn4ProgramTest, AUserOutsideTheSerialGroupIsToldWhichGroupToJoin)
+{
+    const char* const setpriv = "/usr/bin/setpriv";
+    if (geteuid() != 0 || access(setpriv, X_OK) != 0)
+        GTEST_SKIP() << "needs root and setpriv to run the program as another user";
+    const std::string port = rig.simulator->portPath();
+    const group* dialout = getgrnam("dialout");
+    ASSERT_NE(dialout, nullptr);
+    ASSERT_EQ(chown(port.c_str(), 0, dialout->gr_gid), 0);
+    ASSERT_EQ(chmod(port.c_str(), 0660), 0);
+
+    const ProgramRun run = runProgram(setpriv, {"--reuid=nobody", "--regid=nogroup", "--clear-groups", VQN4_PROGRAM,
+                                                "read", "--port", port});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("**FAILED** : Could not open serial port\nCause : No permission to open " + port +
+                           ": it belongs to group 'dialout'. Join it with 'sudo usermod -aG dialout $USER', then log "
+                           "out and in again.\n"),
+              std::string::npos)
+        << run.err;
+}
+
+// Two programs on one port, both root: the second is refused at once and told who holds the
+// port; the first finishes its run untouched.
+TEST_F(Vqn4ProgramTest, ASecondProgramOnAPortInUseIsRefusedAndTheFirstFinishes)
+{
+    writeFileBytes(rig.file("mconfig.mtb"), configurationFile());
+    fault("G:delay=200"); // a read that takes a while
+    ConfigurationPool pool;
+    buildConfigurationPool(pool);
+    RecordingView view;
+    ReadProcedure first(rig.port, pool, view);
+    first.setState(ReadProcedure::rsOPEN_PORT);
+    ASSERT_TRUE(runEventLoopUntil([&] { return view.log.Contains("Port opened"); }, 5000));
+
+    const ProgramRun second = onRouter("read", {});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find("Cause : " + rig.simulator->portPath() + " is in use by another program (core_tests, "
+                              "process " + std::to_string(getpid()) + "). Close it, then retry.\n"),
+              std::string::npos)
+        << second.err;
+
+    ASSERT_TRUE(runEventLoopUntil([&] { return view.ended || first.getState() == ReadProcedure::rsFAILED; }, 20000));
+    EXPECT_EQ(first.getState(), ReadProcedure::rsCOMPLETE) << view.log;
+    EXPECT_TRUE(view.deviceErrors.empty());
 }
 
 TEST_F(Vqn4ProgramTest, PackageCreateAndCheck)
@@ -514,7 +567,7 @@ TEST_F(Vqn4ProgramTest, BadUsageEndsWithStatusTwo)
         {"render", file, "--meta", "--report"},
         {"read"},
         {"read", "--port"},
-        {"read", "--port", "/tmp/a/path/longer/than/thirty-one/bytes"},
+        {"read", "--port", "/tmp/" + std::string(RouterPort::kMaxDeviceNameLength, 'x')},
         {"write", "--port", "/dev/null"},
         {"write", "--port=/dev/null", "--verbose", "--quiet", file},
         {"ports", "--yes"},

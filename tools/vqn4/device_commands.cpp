@@ -115,11 +115,9 @@ void installInterruptHandlers()
 
 int runPorts(Invocation& run)
 {
-    wxArrayString ports = listSystemSerialPorts();
-    ports.Sort();
     wxString text;
-    for (const wxString& port : ports)
-        text += port + "\n";
+    for (const SerialPortEntry& port : scanSerialPorts())
+        text += port.path + "\t" + port.description + "\n";
     return run.console.result(text) ? kExitSuccess : kExitFailure;
 }
 

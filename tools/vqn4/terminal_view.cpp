@@ -8,7 +8,7 @@ namespace {
 
 bool isFailureLine(const wxString& line)
 {
-    return line.Contains("**FAILED**") || line.Contains("**ERROR**");
+    return line.Contains("**FAILED**") || line.Contains("**ERROR**") || line.StartsWith(kCauseLogPrefix);
 }
 
 } // namespace

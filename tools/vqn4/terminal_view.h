@@ -16,7 +16,8 @@ struct QuestionPolicy {
 int answerQuestion(Console& console, const wxString& caption, const wxString& question, const QuestionPolicy& policy);
 
 // A device procedure shown on the terminal. The log goes to standard error line by line when
-// verbose; failure lines ("**FAILED**", "**ERROR**") always, warnings unless quiet. Device errors
+// verbose; failure lines ("**FAILED**", "**ERROR**") and the port's cause always, warnings
+// unless quiet. Device errors
 // and error boxes print as "caption: text"; the procedure's questions are answered by the policy.
 class TerminalView : public FirmwareView {
 public:

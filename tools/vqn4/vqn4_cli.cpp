@@ -34,7 +34,9 @@ const std::vector<OptionSpec> kGlobalOptions = {
 const std::vector<CommandSpec>& commands()
 {
     static const std::vector<CommandSpec> table = {
-        {"ports", "ports", "Lists the serial ports the window's Port menu offers, one a line, virtual ones included.",
+        {"ports", "ports",
+         "Lists the serial ports the window's Port menu offers, one a line: the path, a tab and what\n"
+         "the system knows of the port (USB adapters: product, maker, serial number).",
          {}, 0, 0, runPorts},
         {"new", "new [-o FILE]",
          "Writes a new configuration with every item at its default, as New and Save make it.",

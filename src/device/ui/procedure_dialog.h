@@ -29,7 +29,12 @@ public:
     bool isDetailsShown() const { return detailsShown_; }
     int getDetailsDelta() const { return detailsDelta_; }
 
-    void appendLog(const wxString& text) override { log_->AppendText(text); }
+    void appendLog(const wxString& text) override
+    {
+        log_->AppendText(text);
+        if (holdsCauseLine(text)) // the one line that tells the user what to do about the port
+            showDetails(true);
+    }
     void clearLog() override { log_->Clear(); }
     // A value beyond the gauge's range (folders created during a firmware update add to the
     // files' share) shows as full.

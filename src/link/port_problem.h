@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "link/io_result.h"
+
+// Why a port could not be used, in terms a user can act on. The port layer keeps the system's
+// errno with each failure; diagnosePortFailure() turns it into a cause once, looking further
+// where that helps (who owns the device, which program holds it, which ports exist), and
+// describePortProblem() tells it in one sentence, the same in the window and on the command line.
+enum class PortCause {
+    NoPort,       // no port chosen
+    NameTooLong,  // a name longer than the port object takes
+    NotPresent,   // no such device: unplugged, or another name
+    NoPermission, // this user may not open it
+    NotSerial,    // a regular file, a directory, a FIFO, a device that is no terminal
+    InUse,        // another program holds it
+    Settings,     // it refused the line settings
+    Gone,         // it hung up or went away while in use
+    Stalled,      // it took no bytes before the write deadline
+    Failed,       // any other error, told in the system's words
+};
+
+struct PortProblem {
+    PortCause cause = PortCause::Failed;
+    wxString port;
+    int osError = 0;
+    wxString group;        // NoPermission: the owning group, when it may open the device
+    wxString owner;        // NoPermission: the owning user
+    wxString kind;         // NotSerial: "a regular file", "a directory", "a FIFO", ...
+    wxString holder;       // InUse: "minicom, process 1234"; empty when it cannot be found
+    wxArrayString present; // NotPresent, NoPort: the ports this computer has
+};
+
+// The cause of a port layer failure, from its result and errno alone.
+PortCause portCauseOf(const wxString& port, const IoFailure& failure);
+
+// The cause with what the system can tell about it.
+PortProblem diagnosePortFailure(const wxString& port, const IoFailure& failure);
+
+// One or two sentences: the port, what is wrong and what to do.
+wxString describePortProblem(const PortProblem& problem);
+
+// Another process that holds the device, as "NAME, process PID": the one with its lock (from
+// procDirectory/locks), else the first with it open (from procDirectory/PID/fd); empty when there
+// is none that this user may see.
+wxString findPortHolder(const wxString& port, const std::string& procDirectory = "/proc");
