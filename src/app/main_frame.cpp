@@ -35,6 +35,9 @@ constexpr int kVersionMinor = 0;
 constexpr int kVersionRelease = 0;
 constexpr int kBuildNumber = 1291;
 
+// What a status bar field needs beside its text: the field's border and the text's margins.
+constexpr int kStatusFieldPadding = 6;
+
 template <class T>
 T* findControl(wxWindow* root, int id)
 {
@@ -192,8 +195,10 @@ void MainFrame::buildToolBar()
 
 void MainFrame::buildStatusBar()
 {
-    CreateStatusBar(3, 0); // no size grip
-    const int widths[] = {-1, 25, 45};
+    wxStatusBar* bar = CreateStatusBar(3, 0); // no size grip
+    // The engineering mark's field is 25 pixels unless "ENG" needs more in the desktop's font.
+    const int markWidth = std::max(25, bar->GetTextExtent("ENG").GetWidth() + 2 * kStatusFieldPadding);
+    const int widths[] = {-1, markWidth, 45};
     SetStatusWidths(3, widths);
 }
 

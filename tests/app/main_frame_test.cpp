@@ -151,6 +151,19 @@ TEST_F(MainFrameTest, EngineeringModeShowsItsMarkAndTheBuildNumber)
     }
 }
 
+// The engineering mark's field is 25 pixels, or what "ENG" needs in the status bar's font: the
+// toolkit draws a field's text 2 pixels in from each side and clips it at the field's edge.
+TEST_F(MainFrameTest, EngineeringMarkFitsItsField)
+{
+    engineeringMode = true;
+    open();
+    wxStatusBar* status = frame->GetStatusBar();
+    wxRect field;
+    ASSERT_TRUE(status->GetFieldRect(1, field));
+    EXPECT_GE(field.GetWidth(), status->GetTextExtent("ENG").GetWidth() + 4);
+    EXPECT_GE(status->GetStatusWidth(1), 25);
+}
+
 TEST_F(MainFrameTest, ConfirmExitAnsweredNoKeepsTheWindowAndItsConfiguration)
 {
     open();
