@@ -1,6 +1,9 @@
 #include "device/ui/verbose_error_dialog.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -12,6 +15,8 @@
 namespace {
 const wxSize kDetailsSize(420, 70);
 constexpr int kBorder = 5;
+// The text's margins inside the details box and its frame, both sides together.
+constexpr int kDetailsTextMargins = 16;
 } // namespace
 
 wxBEGIN_EVENT_TABLE(VerboseErrorDialog, wxDialog)
@@ -43,8 +48,9 @@ VerboseErrorDialog::VerboseErrorDialog(wxWindow* parent, wxWindowID id, const wx
     defaultButton->SetDefault();
     buttonRow->Add(new wxButton(this, ID_VERBOSE_DETAILS_BUTTON, "&Details >>"), 0, wxALL, kBorder);
 
+    // One message, one line: lines never wrap (see widenDetailsFor).
     details_ = new wxTextCtrl(this, ID_VERBOSE_DETAILS, wxEmptyString, wxDefaultPosition, kDetailsSize,
-                              wxTE_MULTILINE | wxTE_READONLY);
+                              wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL);
 
     auto* layout = new wxFlexGridSizer(1, 0, 0);
     layout->Add(messageRow, 0, wxALL | wxEXPAND, kBorder);
@@ -68,7 +74,26 @@ void VerboseErrorDialog::addErrorDetails(const wxArrayString& messages)
         message.Replace("\r", " ");
         details_->AppendText(message);
         details_->AppendText("\n");
+        widenDetailsFor(message);
     }
+    details_->ShowPosition(0); // the first error first
+}
+
+// The details grow wider (and the dialog with them) until the line fits, up to three quarters
+// of the screen; a longer line scrolls sideways.
+void VerboseErrorDialog::widenDetailsFor(const wxString& line)
+{
+    const int padding = kDetailsTextMargins + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, details_);
+    const int limit = std::max(kDetailsSize.GetWidth(), wxGetDisplaySize().GetWidth() * 3 / 4);
+    const int wanted = std::min(details_->GetTextExtent(line).GetWidth() + padding, limit);
+    const int growth = wanted - details_->GetMinSize().GetWidth();
+    if (growth <= 0)
+        return;
+    details_->SetMinSize(wxSize(wanted, kDetailsSize.GetHeight()));
+    const wxSize size = GetSize();
+    SetSize(size.GetWidth() + growth, size.GetHeight());
+    Layout();
+    CentreOnParent();
 }
 
 void VerboseErrorDialog::addErrorDetails(const ConfigurationPool& pool)

@@ -42,6 +42,7 @@ public:
     int getDetailsDelta() const { return detailsDelta_; }
 
 private:
+    void widenDetailsFor(const wxString& line);
     void onDetails(wxCommandEvent& event);
     void onYes(wxCommandEvent& event);
     void onNo(wxCommandEvent& event);
