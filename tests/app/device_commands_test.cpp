@@ -142,6 +142,10 @@ TEST_F(DeviceCommandsTest, WrittenConfigurationReadsBackIntoAFreshWindow)
     EXPECT_EQ(poolText(pool, ConfigKey::Serial), "R77");
     EXPECT_EQ(poolInt(pool, ConfigKey::ChannelCount), 6);
     EXPECT_FALSE(pool.findItem(ConfigKey::Description)->isModified());
+    // Read from the router, not from a file, and not saved yet.
+    EXPECT_TRUE(frame->isModified());
+    EXPECT_EQ(frame->getDocumentPath(), "");
+    EXPECT_EQ(frame->GetTitle(), "*Untitled - VQN4 Stream Router Configuration Programmer");
 
     // Written again, the configuration now comes from this router: no question, and the stored
     // file differs from the first only by the identity the read added.
