@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, skipping those already present:
 # clang with its runtime libraries builds the fuzz targets (libFuzzer, sanitizers), and llvm
-# brings llvm-symbolizer, which puts source lines into sanitizer reports.
+# brings llvm-symbolizer, which puts source lines into sanitizer reports. The desktop tools check
+# the menu entry and the file type. With --screenshots: what scripts/screenshots.sh needs, a
+# window manager that gives the windows their title bars and ImageMagick to take the pictures.
 set -euo pipefail
 
 packages=(
@@ -9,8 +11,13 @@ packages=(
   libwxgtk3.2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  desktop-file-utils shared-mime-info libglib2.0-bin
   clang libclang-rt-14-dev llvm
 )
+
+if [ "${1:-}" = "--screenshots" ]; then
+  packages+=(openbox imagemagick)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

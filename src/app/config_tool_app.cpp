@@ -11,7 +11,8 @@
 #include "common/app_globals.h"
 #include "common/product.h"
 
-namespace {
+namespace
+{
 
 const wxCmdLineEntryDesc kCommandLine[] = {
     {wxCMD_LINE_SWITCH, "h", "help", "show this help message", wxCMD_LINE_VAL_NONE, wxCMD_LINE_OPTION_HELP},
@@ -90,7 +91,8 @@ bool answerWithoutDisplay(int argc, char** argv)
     bool help = false;
     bool version = false;
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        help = help || !std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-?");
+        help = help || !std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help") ||
+               !std::strcmp(argv[i], "-?");
         version = version || !std::strcmp(argv[i], "--version");
     }
     wxString text;

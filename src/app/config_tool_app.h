@@ -7,7 +7,8 @@ class MainFrame;
 
 // The application object: registers the ZIP file system, reads the command line (help,
 // engineering and verbose switches, a configuration file to open) and opens the one main window.
-class ConfigToolApp : public wxApp {
+class ConfigToolApp : public wxApp
+{
 public:
     ConfigToolApp();
 

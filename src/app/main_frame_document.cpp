@@ -9,7 +9,8 @@
 
 #include "app/main_frame.h"
 
-namespace {
+namespace
+{
 
 const wxString kUntitled = "Untitled";
 
@@ -69,8 +70,8 @@ bool MainFrame::openNamedFile(const wxString& path)
     else if (!wxFileName::IsFileReadable(path))
         problem = "You have no permission to read the file.";
     if (!problem.empty()) {
-        wxMessageBox("Cannot open the configuration file\n" + path + "\n" + problem, "Open Configuration File",
-                     wxOK | wxICON_ERROR, this);
+        wxMessageBox("Cannot open the configuration file\n" + path + "\n" + problem,
+                     "Open Configuration File", wxOK | wxICON_ERROR, this);
         return false;
     }
     openConfigurationFile(path);

@@ -81,7 +81,9 @@ wxString pooled(const ConfigurationPool& pool, const wxString& key)
 // The headings keep to one line; the values take the rest of the width.
 void appendDeviceRow(wxString& text, const wxString& heading, const wxString& cellStart, const wxString& value)
 {
-    text << "<TR><TH align=left nowrap>" << heading << "</TH>\n" << cellStart << value << "</TD>\n" << "</TR>\n";
+    text << "<TR><TH align=left nowrap>" << heading << "</TH>\n"
+         << cellStart << value << "</TD>\n"
+         << "</TR>\n";
 }
 
 void appendDeviceInformation(const ConfigurationPool& pool, wxString& text)

@@ -11,8 +11,8 @@
 #include <wx/config.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
-#include <wx/filename.h>
 #include <wx/filehistory.h>
+#include <wx/filename.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/testing.h>
@@ -29,12 +29,14 @@
 #include "support/event_loop.h"
 #include "support/temp_dir.h"
 
-namespace {
+namespace
+{
 
 const wxString kTitle = "VQN4 Stream Router Configuration Programmer";
 const char* const kConfirmExit = "Any changes made will be lost.\nAre you sure you want to exit?";
 
-class DocumentTest : public MainFrameFixture {
+class DocumentTest : public MainFrameFixture
+{
 protected:
     void SetUp() override
     {
@@ -50,7 +52,10 @@ protected:
     {
         wxTEST_DIALOG(command(ID_FILE_SAVE), wxExpectModal<wxFileDialog>(file));
     }
-    void open(const std::string& file) { wxTEST_DIALOG(command(ID_FILE_OPEN), wxExpectModal<wxFileDialog>(file)); }
+    void open(const std::string& file)
+    {
+        wxTEST_DIALOG(command(ID_FILE_OPEN), wxExpectModal<wxFileDialog>(file));
+    }
 
     // Saves the configuration as it is into a file, through the Save command.
     std::string savedFile(const char* name)
@@ -104,7 +109,8 @@ TEST_F(DocumentTest, EachKindOfEditMarksTheConfigurationChanged)
         {"stream type", true, [&] { choose(choice(ID_STREAM_TYPE, 1), "Trunk"); }},
         {"character layer", true,
          [&] {
-             wxTEST_DIALOG(click(ID_CHAR_LAYER_BUTTON), ExpectDialog<CharLayerSetupDialog>([](CharLayerSetupDialog* d) {
+             wxTEST_DIALOG(click(ID_CHAR_LAYER_BUTTON),
+                           ExpectDialog<CharLayerSetupDialog>([](CharLayerSetupDialog* d) {
                                wxDynamicCast(d->FindWindow(10004), wxChoice)->SetStringSelection("19200");
                                d->TransferDataFromWindow();
                                return int(wxID_OK);
@@ -112,8 +118,9 @@ TEST_F(DocumentTest, EachKindOfEditMarksTheConfigurationChanged)
          }},
         {"character layer unchanged", false,
          [&] {
-             wxTEST_DIALOG(click(ID_CHAR_LAYER_BUTTON + 1),
-                           ExpectDialog<CharLayerSetupDialog>([](CharLayerSetupDialog*) { return int(wxID_OK); }));
+             wxTEST_DIALOG(
+                 click(ID_CHAR_LAYER_BUTTON + 1),
+                 ExpectDialog<CharLayerSetupDialog>([](CharLayerSetupDialog*) { return int(wxID_OK); }));
          }},
         {"route setup OK", true,
          [&] {
@@ -169,7 +176,8 @@ TEST_F(DocumentTest, RecentFilesAreKeptWithTheSettingsAndOpenFromTheMenu)
         EXPECT_TRUE(store->HasEntry("/FilePath")) << "the other settings keep their keys";
     }
 
-    frame = new MainFrame(nullptr, wxID_ANY, kTitle, wxDefaultPosition, wxSize(628, 460), wxDEFAULT_FRAME_STYLE);
+    frame =
+        new MainFrame(nullptr, wxID_ANY, kTitle, wxDefaultPosition, wxSize(628, 460), wxDEFAULT_FRAME_STYLE);
     frame->Show();
     ASSERT_EQ(frame->getFileHistory().GetCount(), 2u);
     EXPECT_EQ(frame->getFileHistory().GetHistoryFile(0), wxString(second));
@@ -182,7 +190,8 @@ TEST_F(DocumentTest, RecentFilesAreKeptWithTheSettingsAndOpenFromTheMenu)
     command(wxID_FILE2);
     EXPECT_EQ(frame->getDocumentPath(), wxString(first));
     EXPECT_EQ(title(), "first.mtb - " + kTitle);
-    EXPECT_EQ(frame->getFileHistory().GetHistoryFile(0), wxString(first)) << "the file opened moves to the top";
+    EXPECT_EQ(frame->getFileHistory().GetHistoryFile(0), wxString(first))
+        << "the file opened moves to the top";
     EXPECT_EQ(poolText(pool(), "Route0"), "1;1;0;2;to the logger");
 }
 

@@ -115,8 +115,9 @@ TEST_F(ReportHtmlTest, LongWordsGetLineBreaks)
         {"0,5,10,15,20,25,30,35,40,45", "0,5,10,15,20,25,30,<BR>35,40,45"},
         {"a,bcdefghijklmnopqrstuvwxyz", "a,bcdefghijklmnopqrs<BR>tuvwxyz"},
         {"two words_that_are_much_too_long <&>", "two words_that_are_much_<BR>too_long &lt;&amp;&gt;"},
-        {"&&&&&&&&&&&&&&&&&&&&&", "&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;"
-                                 "&amp;&amp;&amp;&amp;<BR>&amp;"},
+        {"&&&&&&&&&&&&&&&&&&&&&",
+         "&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;"
+         "&amp;&amp;&amp;&amp;<BR>&amp;"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.typed);
@@ -125,8 +126,10 @@ TEST_F(ReportHtmlTest, LongWordsGetLineBreaks)
         setPoolText(pool, "Route0", wxString("1;1;0;2;") + row.typed);
         wxString html;
         configurationToHtml(pool, html);
-        EXPECT_NE(html.find(wxString("<TD width=15>1</TD><TD>") + row.printed + "</TD>"), wxString::npos) << html;
-        EXPECT_NE(html.find(wxString("<TD>") + row.printed + "</TD></TR>\n</TABLE>\n"), wxString::npos) << html;
+        EXPECT_NE(html.find(wxString("<TD width=15>1</TD><TD>") + row.printed + "</TD>"), wxString::npos)
+            << html;
+        EXPECT_NE(html.find(wxString("<TD>") + row.printed + "</TD></TR>\n</TABLE>\n"), wxString::npos)
+            << html;
     }
 }
 

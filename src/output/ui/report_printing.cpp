@@ -6,11 +6,13 @@
 
 #include "output/report_html.h"
 
-namespace {
+namespace
+{
 
 // A printout that lays the report out as printing would and only records whether it is wider
 // than the page (where printing itself would warn and cut it).
-class FitMeasure : public wxHtmlPrintout {
+class FitMeasure : public wxHtmlPrintout
+{
 public:
     using wxHtmlPrintout::wxHtmlPrintout;
     bool fits() const { return fits_; }

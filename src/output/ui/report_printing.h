@@ -5,7 +5,8 @@
 // The main window's printing object: the toolkit's easy HTML printing under the report's
 // document name, keeping the page set-up between uses, with the report's page header and footer
 // and a font size at which the report's tables fit the page.
-class ReportPrinting : public wxHtmlEasyPrinting {
+class ReportPrinting : public wxHtmlEasyPrinting
+{
 public:
     // The font sizes tried for a report, largest first.
     static constexpr int kLargestFontPoints = 10;

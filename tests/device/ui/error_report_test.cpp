@@ -169,7 +169,8 @@ TEST_F(VerboseErrorDialogTest, LongDetailLinesKeepToOneLineInWiderDetails)
 {
     const wxString longLine =
         "Route D :  Duplicated route (SOURCE ch:1 sid:0, DESTINATION ch:2)  is included in route A";
-    VerboseErrorDialog dialog(parent, wxID_ANY, "Route Errors Found", "2 errors found in route table.\n", wxOK);
+    VerboseErrorDialog dialog(parent, wxID_ANY, "Route Errors Found", "2 errors found in route table.\n",
+                              wxOK);
     const int foldedHeight = dialog.GetSize().GetHeight();
     const int narrowWidth = dialog.GetSize().GetWidth();
     auto* details = wxDynamicCast(dialog.FindWindow(ID_VERBOSE_DETAILS), wxTextCtrl);

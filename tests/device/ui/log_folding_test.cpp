@@ -19,7 +19,8 @@
 #include "link/serial_port.h"
 #include "support/event_loop.h"
 
-namespace {
+namespace
+{
 
 // One of the three windows, made the way its command makes it (nothing is sent: the procedures
 // start only in ShowModal).
@@ -35,7 +36,9 @@ const char kMeta[] = "Description=x\r\n";
 
 const FoldingCase kCases[] = {
     {"Reading Router", ID_PROGRESS_LOG, ID_PROGRESS_DETAILS, ID_PROGRESS_EXIT,
-     [](RouterPort& port, ConfigurationPool& pool) -> wxDialog* { return new ReadDialog(nullptr, port, pool); }},
+     [](RouterPort& port, ConfigurationPool& pool) -> wxDialog* {
+         return new ReadDialog(nullptr, port, pool);
+     }},
     {"Writing Router", ID_PROGRESS_LOG, ID_PROGRESS_DETAILS, ID_PROGRESS_EXIT,
      [](RouterPort& port, ConfigurationPool& pool) -> wxDialog* {
          return new WriteDialog(nullptr, port, pool, kMeta, sizeof kMeta - 1, kMeta, sizeof kMeta - 1, kMeta,
@@ -52,7 +55,8 @@ void PrintTo(const FoldingCase& folding, std::ostream* out)
     *out << folding.name;
 }
 
-class LogFoldingTest : public testing::TestWithParam<FoldingCase> {
+class LogFoldingTest : public testing::TestWithParam<FoldingCase>
+{
 protected:
     void SetUp() override
     {

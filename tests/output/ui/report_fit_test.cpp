@@ -12,13 +12,15 @@
 #include "output/report_html.h"
 #include "output/ui/report_printing.h"
 
-namespace {
+namespace
+{
 
 constexpr double kMillimetresPerInch = 25.4;
 
 // The report laid out by the toolkit's HTML renderer, independently of the printing object's
 // own measuring, at the printable width of its page set-up and in the font it chose.
-class PrintedLayout {
+class PrintedLayout
+{
 public:
     PrintedLayout(ReportPrinting& printing, const wxString& html) : page_(16, 16)
     {
@@ -51,7 +53,8 @@ struct Paper {
 };
 const Paper kPapers[] = {{"A4", wxPAPER_A4}, {"Letter", wxPAPER_LETTER}};
 
-class ReportFitTest : public testing::Test {
+class ReportFitTest : public testing::Test
+{
 protected:
     ReportFitTest()
     {
@@ -113,10 +116,12 @@ TEST_F(ReportFitTest, EveryTableFitsThePrintableWidth)
             printing.GetPrintData()->SetPaperId(paper.id);
             printing.fitToPage(html);
             const PrintedLayout layout(printing, html);
-            EXPECT_LE(layout.documentWidth(), layout.pageWidth()) << "at " << printing.getFontPoints() << " points";
+            EXPECT_LE(layout.documentWidth(), layout.pageWidth())
+                << "at " << printing.getFontPoints() << " points";
             EXPECT_GE(printing.getFontPoints(), ReportPrinting::kSmallestFontPoints);
             if (!longTexts) {
-                EXPECT_EQ(printing.getFontPoints(), ReportPrinting::kLargestFontPoints) << "no shrinking needed";
+                EXPECT_EQ(printing.getFontPoints(), ReportPrinting::kLargestFontPoints)
+                    << "no shrinking needed";
             }
         }
     }
@@ -147,7 +152,8 @@ TEST_F(ReportFitTest, LongTextsShrinkTheFontAndLandscapeTurnsThePaper)
     ReportPrinting printing(nullptr);
     printing.GetPrintData()->SetPaperId(wxPAPER_A4);
     printing.fitToPage(report());
-    EXPECT_LT(printing.getFontPoints(), ReportPrinting::kLargestFontPoints) << "long texts need a smaller font";
+    EXPECT_LT(printing.getFontPoints(), ReportPrinting::kLargestFontPoints)
+        << "long texts need a smaller font";
     EXPECT_EQ(printing.getPaperSizeMM(), wxSize(210, 297));
     printing.GetPrintData()->SetOrientation(wxLANDSCAPE);
     EXPECT_EQ(printing.getPaperSizeMM(), wxSize(297, 210));

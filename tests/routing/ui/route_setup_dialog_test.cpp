@@ -13,8 +13,8 @@
 
 #include "config/config_schema.h"
 #include "device/ui/verbose_error_dialog.h"
-#include "routing/ui/add_dialog.h"
 #include "routing/route_compiler.h"
+#include "routing/ui/add_dialog.h"
 #include "routing/ui/route_grid.h"
 #include "routing/ui/route_setup_dialog.h"
 #include "support/dialog_expect.h"
