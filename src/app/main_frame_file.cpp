@@ -93,13 +93,13 @@ void MainFrame::onSave(wxCommandEvent&)
 
 bool MainFrame::writeConfigurationFile(const wxString& path)
 {
-    if (saveConfigurationFile(pool_, path) == ConfigFileSave::writeFailed) {
+    const ConfigFileSave result = saveConfigurationFile(pool_, path);
+    if (result == ConfigFileSave::writeFailed) {
         const wxArrayString& errors = pool_.getErrors();
         wxMessageBox(errors.empty() ? kConfigSaveFailedText : errors[0], kConfigSaveFailedCaption,
                      wxOK | wxICON_EXCLAMATION, this);
-        return false;
     }
-    return true;
+    return result == ConfigFileSave::saved;
 }
 
 bool MainFrame::routeTableIsValid()

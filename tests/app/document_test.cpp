@@ -93,6 +93,17 @@ TEST_F(DocumentTest, TitleNamesTheOpenFileAndMarksUnsavedChanges)
     EXPECT_EQ(frame->getDocumentPath(), wxString(plant));
 }
 
+// A file that could not be written is not the window's file: the title keeps the old one and
+// the change mark.
+TEST_F(DocumentTest, SaveThatFailsKeepsTheTitle)
+{
+    savedFile("plant.mtb");
+    text(ID_CHANNEL_NAME, 0)->SetValue("typed");
+    saveAs(path("no-such-folder/other.mtb")); // cannot be created: no message of its own
+    EXPECT_EQ(title(), "*plant.mtb - " + kTitle);
+    EXPECT_EQ(frame->getFileHistory().GetCount(), 1u);
+}
+
 // Every way of changing the configuration in the window marks it; looking without changing
 // does not.
 TEST_F(DocumentTest, EachKindOfEditMarksTheConfigurationChanged)
