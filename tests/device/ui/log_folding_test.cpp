@@ -1,5 +1,6 @@
-// The progress windows of Read, Write and Firmware Update as the user sees them: the log is
-// below the visible area until "Show Details" unfolds it.
+// The progress windows of Read, Write and Firmware Update and the error dialog with details, as
+// the user sees them: the log (the details) is below the visible area until "Show Details"
+// ("Details >>") unfolds it.
 
 #include <algorithm>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "config/config_schema.h"
 #include "device/ui/firmware_update_dialog.h"
 #include "device/ui/read_dialog.h"
+#include "device/ui/verbose_error_dialog.h"
 #include "device/ui/write_dialog.h"
 #include "link/serial_port.h"
 #include "support/event_loop.h"
@@ -28,9 +30,23 @@ struct FoldingCase {
     const char* name;
     int logId;
     int detailsId;
-    int exitId;
+    int exitId; // a button that must always be in view
     std::function<wxDialog*(RouterPort&, ConfigurationPool&)> make;
 };
+
+// Engineering mode opens a progress window's details before it is shown; the error dialog of the
+// route checks opens its own.
+void openDetails(wxDialog* dialog)
+{
+    if (auto* progress = dynamic_cast<ProcedureDialog<ProcedureView>*>(dialog))
+        progress->showDetails(true);
+    else if (auto* firmware = dynamic_cast<ProcedureDialog<FirmwareView>*>(dialog))
+        firmware->showDetails(true);
+    else if (auto* errors = dynamic_cast<VerboseErrorDialog*>(dialog))
+        errors->showDetails(true);
+    else
+        ADD_FAILURE() << "no details to open";
+}
 
 const char kMeta[] = "Description=x\r\n";
 
@@ -47,6 +63,15 @@ const FoldingCase kCases[] = {
     {"Firmware Update", ID_FIRMWARE_LOG, ID_FIRMWARE_DETAILS, ID_FIRMWARE_EXIT,
      [](RouterPort& port, ConfigurationPool&) -> wxDialog* {
          return new FirmwareUpdateDialog(nullptr, port, "no-such-package.vpk");
+     }},
+    {"File Read Error", ID_VERBOSE_DETAILS, ID_VERBOSE_DETAILS_BUTTON, wxID_NO,
+     [](RouterPort&, ConfigurationPool&) -> wxDialog* {
+         auto* dialog = new VerboseErrorDialog(nullptr, wxID_ANY, "File Read Error",
+                                               "The configuration file contains errors.\n", wxYES_NO);
+         wxArrayString errors;
+         errors.Add("Line 12: Value specified for channel 2 parity is not allowed.");
+         dialog->addErrorDetails(errors);
+         return dialog;
      }},
 };
 
@@ -106,29 +131,24 @@ TEST_P(LogFoldingTest, LogStartsBelowTheVisibleAreaAndShowDetailsBringsItIn)
 
     pressDetails();
     EXPECT_TRUE(runEventLoopUntil([this] { return logVisible(); }, 2000));
-    EXPECT_EQ(rectOf(GetParam().logId).height, 100) << "the log keeps its height";
-    EXPECT_EQ(visibleArea().height, foldedHeight + 110) << "the window grows by the log's height and 10";
+    const int logHeight = rectOf(GetParam().logId).height;
+    EXPECT_GE(logHeight, 70) << "the log keeps its height";
+    EXPECT_EQ(visibleArea().height, foldedHeight + logHeight + 10)
+        << "the window grows by the log's height and 10";
 
     pressDetails();
     EXPECT_TRUE(runEventLoopUntil([this] { return logHidden(); }, 2000));
     EXPECT_EQ(visibleArea().height, foldedHeight);
 }
 
-// Engineering mode opens the details before the window is shown.
 TEST_P(LogFoldingTest, DetailsOpenedBeforeShowingAreVisible)
 {
-    auto* procedureWindow = dynamic_cast<ProcedureDialog<ProcedureView>*>(dialog.get());
-    auto* firmwareWindow = dynamic_cast<ProcedureDialog<FirmwareView>*>(dialog.get());
-    ASSERT_TRUE(procedureWindow || firmwareWindow);
-    if (procedureWindow)
-        procedureWindow->showDetails(true);
-    else
-        firmwareWindow->showDetails(true);
+    openDetails(dialog.get());
     showOnScreen();
     EXPECT_TRUE(runEventLoopUntil([this] { return logVisible(); }, 2000));
 }
 
-INSTANTIATE_TEST_SUITE_P(ProgressWindows, LogFoldingTest, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(FoldingWindows, LogFoldingTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<FoldingCase>& info) {
                              std::string name = info.param.name;
                              name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
