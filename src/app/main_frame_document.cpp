@@ -65,7 +65,9 @@ void MainFrame::onPanelEdit(wxCommandEvent& event)
 bool MainFrame::openNamedFile(const wxString& path)
 {
     wxString problem;
-    if (!wxFileName::FileExists(path))
+    if (wxFileName::DirExists(path))
+        problem = "It is a folder, not a file.";
+    else if (!wxFileName::FileExists(path))
         problem = "The file does not exist.";
     else if (!wxFileName::IsFileReadable(path))
         problem = "You have no permission to read the file.";

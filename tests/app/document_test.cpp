@@ -220,6 +220,23 @@ TEST_F(DocumentTest, RecentFileThatIsGoneIsReportedAndDropped)
     EXPECT_EQ(text(ID_CHANNEL_NAME, 0)->GetValue(), "kept") << "the window is as it was";
 }
 
+TEST_F(DocumentTest, NamedFileThatCannotBeOpenedIsReported)
+{
+    const struct {
+        std::string path;
+        const char* problem;
+    } cases[] = {{path("missing.mtb"), "The file does not exist."}, {dir.path(), "It is a folder, not a file."}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.path);
+        bool opened = true;
+        wxTEST_DIALOG(opened = frame->openNamedFile(row.path),
+                      ExpectMessage("Cannot open the configuration file\n" + row.path + "\n" + row.problem,
+                                    "Open Configuration File", wxOK));
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(title(), kTitle);
+    }
+}
+
 // A file named on the command line opens as Open does once the window is up, questions included.
 TEST_F(DocumentTest, FileNamedOnTheCommandLineOpensAtStart)
 {
