@@ -225,7 +225,8 @@ TEST_F(DocumentTest, NamedFileThatCannotBeOpenedIsReported)
     const struct {
         std::string path;
         const char* problem;
-    } cases[] = {{path("missing.mtb"), "The file does not exist."}, {dir.path(), "It is a folder, not a file."}};
+    } cases[] = {{path("missing.mtb"), "The file does not exist."},
+                 {dir.path(), "It is a folder, not a file."}};
     for (const auto& row : cases) {
         SCOPED_TRACE(row.path);
         bool opened = true;

@@ -50,7 +50,7 @@ VerboseErrorDialog::VerboseErrorDialog(wxWindow* parent, wxWindowID id, const wx
 
     // One message, one line: lines never wrap (see widenDetailsFor).
     detailsText_ = new wxTextCtrl(this, ID_VERBOSE_DETAILS, wxEmptyString, wxDefaultPosition, kDetailsSize,
-                              wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL);
+                                  wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL);
 
     auto* layout = new wxFlexGridSizer(1, 0, 0);
     layout->Add(messageRow, 0, wxALL | wxEXPAND, kBorder);
