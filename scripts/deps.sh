@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, with sudo when not root.
 #
-#   scripts/deps.sh run     what building and running the programs needs
-#   scripts/deps.sh test    that, and what the tests, benchmarks and fuzz targets need (default)
-#   scripts/deps.sh --print run|test
-#                           only print the missing packages, one a line; install nothing
+#   scripts/deps.sh run          what building and running the programs needs
+#   scripts/deps.sh test         that, and what the tests, benchmarks and fuzz targets need (default)
+#   scripts/deps.sh screenshots  that, and what scripts/screenshots.sh needs
+#   scripts/deps.sh --print SET  only print the missing packages of SET, one a line
 #
-# The test set adds GoogleTest and Google Benchmark, a virtual X display and ImageMagick for the
-# window tests and screenshots, and clang with its runtime libraries for the fuzz targets
-# (libFuzzer, sanitizers); llvm brings llvm-symbolizer, which puts source lines into sanitizer
-# reports.
+# The test set adds GoogleTest and Google Benchmark, a virtual X display, the desktop tools that
+# check the menu entry and the file type, and clang with its runtime libraries for the fuzz
+# targets (libFuzzer, sanitizers); llvm brings llvm-symbolizer, which puts source lines into
+# sanitizer reports. The screenshots need a window manager that gives the windows their title
+# bars, and ImageMagick to take the pictures.
 set -euo pipefail
 
 print_only=0
@@ -22,14 +23,17 @@ set_name=${1:-test}
 run_packages=(cmake g++ make pkg-config libwxgtk3.2-dev)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick
+  xvfb xauth
+  desktop-file-utils shared-mime-info libglib2.0-bin
   clang libclang-rt-14-dev llvm
 )
+screenshot_packages=(openbox imagemagick)
 
 case "$set_name" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [--print] run|test" >&2; exit 2 ;;
+  screenshots) packages=("${run_packages[@]}" "${test_packages[@]}" "${screenshot_packages[@]}") ;;
+  *) echo "usage: $0 [--print] run|test|screenshots" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,5 +1,6 @@
 #include "app/config_panel.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include <wx/button.h>
@@ -129,9 +130,13 @@ wxSizer* ConfigPanel::createCharacterLayerGroup()
     const Group group = makeGroup(this, "Character Layer", {"\n", "\n"});
     for (int n = 0; n < kChannelCount; ++n) {
         addText(group, ID_SERIAL_SUMMARY + n, kSummaryWidth, wxTE_READONLY);
-        group.grid->Add(new wxButton(group.parent, ID_CHAR_LAYER_BUTTON + n, "Change", wxDefaultPosition,
-                                     kChangeButtonSize),
-                        0, wxALIGN_CENTRE_VERTICAL);
+        // 42 x 20 unless the label needs more room in the desktop's font and theme.
+        auto* change = new wxButton(group.parent, ID_CHAR_LAYER_BUTTON + n, "Change", wxDefaultPosition,
+                                    kChangeButtonSize, wxBU_EXACTFIT);
+        const wxSize best = change->GetBestSize();
+        change->SetMinSize(wxSize(std::max(kChangeButtonSize.GetWidth(), best.GetWidth()),
+                                  std::max(kChangeButtonSize.GetHeight(), best.GetHeight())));
+        group.grid->Add(change, 0, wxALIGN_CENTRE_VERTICAL);
     }
     return group.sizer;
 }

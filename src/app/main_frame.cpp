@@ -7,6 +7,7 @@
 #include <wx/choice.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
+#include <wx/filehistory.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -19,6 +20,7 @@
 #include "app/char_layer_dialog.h"
 #include "app/config_panel.h"
 #include "common/app_globals.h"
+#include "common/product.h"
 #include "config/ui/item_validators.h"
 #include "output/ui/report_printing.h"
 
@@ -27,12 +29,10 @@ namespace {
 const wxString kSettingSerialPort = "SerialPort";
 const wxString kSettingFilePath = "FilePath";
 const wxString kSettingFirmwarePath = "FirmwarePath";
+const wxString kSettingRecentFiles = "/RecentFiles"; // a group of its own: "file1" upward
 
-// The version shown in the About box; the build number only in engineering mode.
-constexpr int kVersionMajor = 2;
-constexpr int kVersionMinor = 0;
-constexpr int kVersionRelease = 0;
-constexpr int kBuildNumber = 1291;
+// What a status bar field needs beside its text: the field's border and the text's margins.
+constexpr int kStatusFieldPadding = 6;
 
 template <class T>
 T* findControl(wxWindow* root, int id)
@@ -97,6 +97,7 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(ID_TOOL_PRINT, MainFrame::onPrint)
     EVT_MENU(ID_FILE_PRINT_SETUP, MainFrame::onPrintSetup)
     EVT_MENU(ID_TOOL_ROUTES, MainFrame::onRoutes)
+    EVT_MENU_RANGE(wxID_FILE1, wxID_FILE9, MainFrame::onRecentFile)
     EVT_COMMAND_RANGE(ID_PROTOCOL, ID_PROTOCOL + kChannelCount - 1, wxEVT_CHOICE, MainFrame::onProtocolChoice)
     EVT_COMMAND_RANGE(ID_STREAM_TYPE, ID_STREAM_TYPE + kChannelCount - 1, wxEVT_CHOICE,
                       MainFrame::onStreamTypeChoice)
@@ -120,10 +121,11 @@ bool ChannelControls::complete() const
 
 MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
                      const wxSize& size, long style)
-    : wxFrame(parent, id, title, position, size, style)
+    : wxFrame(parent, id, title, position, size, style), baseTitle_(title)
 {
     serialSettings_ = routerLinkSettings(); // 115200 baud, 8N1, no flow control
     printing_ = std::make_unique<ReportPrinting>(this);
+    fileHistory_ = std::make_unique<wxFileHistory>();
 
     SetIcon(applicationIcon());
     buildMenuBar();
@@ -131,6 +133,10 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
     buildStatusBar();
     panel_ = new ConfigPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
+    // Whatever the user changes in the panel is a change not yet saved.
+    panel_->Bind(wxEVT_TEXT, &MainFrame::onPanelEdit, this);
+    panel_->Bind(wxEVT_CHOICE, &MainFrame::onPanelEdit, this);
+    panel_->Bind(wxEVT_CHECKBOX, &MainFrame::onPanelEdit, this);
 
     listSerialPorts();
     loadSettings();
@@ -148,11 +154,21 @@ MainFrame::~MainFrame() = default;
 void MainFrame::buildMenuBar()
 {
     auto* file = new wxMenu;
-    file->Append(ID_FILE_OPEN, "&Open");
-    file->Append(ID_FILE_SAVE, "&Save");
-    file->Append(ID_FILE_PRINT, "&Print");
+    file->Append(ID_TOOL_NEW, "&New\tCtrl+N"); // the toolbar's New
+    file->Append(ID_FILE_OPEN, "&Open\tCtrl+O");
+    recentMenu_ = new wxMenu;
+    file->AppendSubMenu(recentMenu_, "Open &Recent")->SetId(ID_FILE_RECENT);
+    file->Append(ID_FILE_SAVE, "&Save\tCtrl+S");
+    file->AppendSeparator();
+    file->Append(ID_FILE_PRINT, "&Print\tCtrl+P");
     file->Append(ID_FILE_PRINT_SETUP, "Print Se&tup");
-    file->Append(ID_FILE_QUIT, "&Quit");
+    file->AppendSeparator();
+    file->Append(ID_FILE_QUIT, "&Quit\tCtrl+Q");
+    fileHistory_->UseMenu(recentMenu_);
+
+    // Route setup is also the toolbar's Routes picture.
+    auto* edit = new wxMenu;
+    edit->Append(ID_TOOL_ROUTES, "&Routes...");
 
     auto* device = new wxMenu;
     device->Append(ID_DEVICE_READ, "&Read");
@@ -160,10 +176,11 @@ void MainFrame::buildMenuBar()
     device->Append(ID_DEVICE_FIRMWARE, "&Firmware Update");
 
     auto* help = new wxMenu;
-    help->Append(ID_HELP_ABOUT, "&About");
+    help->Append(ID_HELP_ABOUT, "&About\tF1");
 
     auto* bar = new wxMenuBar;
     bar->Append(file, "&File");
+    bar->Append(edit, "&Edit");
     bar->Append(new wxMenu, "&Settings");
     bar->Append(device, "&Device");
     bar->Append(help, "&Help");
@@ -191,8 +208,10 @@ void MainFrame::buildToolBar()
 
 void MainFrame::buildStatusBar()
 {
-    CreateStatusBar(3, 0); // no size grip
-    const int widths[] = {-1, 25, 45};
+    wxStatusBar* bar = CreateStatusBar(3, 0); // no size grip
+    // The engineering mark's field is 25 pixels unless "ENG" needs more in the desktop's font.
+    const int markWidth = std::max(25, bar->GetTextExtent("ENG").GetWidth() + 2 * kStatusFieldPadding);
+    const int widths[] = {-1, markWidth, 45};
     SetStatusWidths(3, widths);
 }
 
@@ -263,11 +282,14 @@ void MainFrame::bindControls()
 
 void MainFrame::refreshFromPool()
 {
+    const bool wasRefreshing = refreshing_;
+    refreshing_ = true;
     resetToDefaults(true);
     TransferDataToWindow();
     updateChannelEnables();
     updateSerialSummaries();
     updateControlStates();
+    refreshing_ = wasRefreshing;
 }
 
 int MainFrame::channelCount() const
@@ -367,8 +389,12 @@ void MainFrame::onCharLayerButton(wxCommandEvent& event)
         return;
     CharLayerSetupDialog dialog(pool_, n, this, wxID_ANY,
                                 wxString::Format("Channel %d Character Layer", n + 1));
-    if (dialog.ShowModal() == wxID_OK)
+    const wxString before = channels_[n].serialSummary ? channels_[n].serialSummary->GetValue() : wxString();
+    if (dialog.ShowModal() == wxID_OK) {
         updateSerialSummaries();
+        if (channels_[n].serialSummary && channels_[n].serialSummary->GetValue() != before)
+            markModified();
+    }
 }
 
 void MainFrame::onChannelEnable(wxCommandEvent&)
@@ -405,6 +431,9 @@ void MainFrame::loadSettings()
     }
     configDirectory_ = store->Read(kSettingFilePath, wxString());
     firmwareDirectory_ = store->Read(kSettingFirmwarePath, wxString());
+    store->SetPath(kSettingRecentFiles);
+    fileHistory_->Load(*store);
+    updateRecentMenu();
     updateStatusBar();
 }
 
@@ -414,6 +443,8 @@ void MainFrame::saveSettings()
     store->Write(kSettingSerialPort, getSelectedPortName());
     store->Write(kSettingFilePath, configDirectory_);
     store->Write(kSettingFirmwarePath, firmwareDirectory_);
+    store->SetPath(kSettingRecentFiles);
+    fileHistory_->Save(*store);
     store->Flush();
 }
 
@@ -422,6 +453,7 @@ void MainFrame::onNew(wxCommandEvent&)
     resetToDefaults(false);
     setPoolInt(pool_, ConfigKey::ChannelCount, kChannelCount);
     refreshFromPool();
+    showDocument(wxString(), false);
 }
 
 void MainFrame::onAbout(wxCommandEvent&)
@@ -430,9 +462,8 @@ void MainFrame::onAbout(wxCommandEvent&)
         engineeringMode
             ? wxString::Format("Version %d.%d.%d (build %d)", kVersionMajor, kVersionMinor, kVersionRelease, kBuildNumber)
             : wxString::Format("Version %d.%d.%d", kVersionMajor, kVersionMinor, kVersionRelease);
-    wxMessageBox("VQN4 Stream Router Configuration Tool\n" + version +
-                     "\nCopyright (c) Vesk Linkora. All rights reserved.",
-                 "About Stream Router Configuration Tool", wxOK | wxICON_INFORMATION, this);
+    wxMessageBox(kProductName + ("\n" + version) + "\nCopyright (c) Vesk Linkora. All rights reserved.",
+                 wxString("About ") + kProductName, wxOK | wxICON_INFORMATION, this);
 }
 
 void MainFrame::onExit(wxCommandEvent&)

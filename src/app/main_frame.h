@@ -14,6 +14,8 @@
 class wxButton;
 class wxCheckBox;
 class wxChoice;
+class wxFileHistory;
+class wxMenu;
 class wxTextCtrl;
 class wxWindow;
 class ConfigPanel;
@@ -56,6 +58,7 @@ enum MainFrameId {
     ID_TOOL_ROUTES = 10048,
     ID_TOOL_PRINT = 10049,
     ID_TOOL_EXIT = 10050,
+    ID_FILE_RECENT = 10051, // the recent files submenu; its items are wxID_FILE1 upward
     ID_PORT_MENU = 12000,
     ID_PORT_FIRST = 12001,
     ID_PORT_LAST = 12998, // the Port menu lists at most this many ports
@@ -110,6 +113,20 @@ public:
     RouterPort& getSerialPort() { return serialPort_; }
     ReportPrinting* getPrinting() const { return printing_.get(); }
 
+    // The configuration file the window shows (empty: none) and whether the window holds changes
+    // not saved to it; the title shows both ("plant.mtb - title", with "*" while changed).
+    const wxString& getDocumentPath() const { return documentPath_; }
+    bool isModified() const { return modified_; }
+    void markModified();
+    wxFileHistory& getFileHistory() { return *fileHistory_; }
+
+    // Opens a configuration file as Open does once its dialog has chosen the file, with all its
+    // questions.
+    void openConfigurationFile(const wxString& path);
+    // The same for a file named from outside the file dialog (the command line, a recent file),
+    // first telling the user when it is missing or cannot be read. False when it was not opened.
+    bool openNamedFile(const wxString& path);
+
     // Command handlers.
     void onNew(wxCommandEvent& event);
     void onRead(wxCommandEvent& event);
@@ -129,6 +146,7 @@ public:
     void onClose(wxCloseEvent& event);
     void onPortSelected(wxCommandEvent& event);
     void onMenuOpen(wxMenuEvent& event);
+    void onRecentFile(wxCommandEvent& event);
 
 private:
     void buildMenuBar();
@@ -138,8 +156,12 @@ private:
     void enableChannelControls(int channel, bool enable);
     bool routeTableIsValid();
     wxString chooseConfigurationFile(const wxString& title, long style);
-    void writeConfigurationFile(const wxString& path);
+    bool writeConfigurationFile(const wxString& path);
     void setUpSerialPort();
+    void showDocument(const wxString& path, bool modified);
+    void updateTitle();
+    void updateRecentMenu();
+    void onPanelEdit(wxCommandEvent& event);
 
     wxArrayString ports_; // the Port submenu's ports, in its order
     int selectedPort_ = -1;
@@ -153,6 +175,12 @@ private:
     std::unique_ptr<ReportPrinting> printing_;
     ConfigPanel* panel_ = nullptr;
     std::array<ChannelControls, kChannelCount> channels_;
+    wxString baseTitle_;
+    wxString documentPath_;
+    bool modified_ = false;
+    bool refreshing_ = false; // the window is being filled from the pool: no edit of the user's
+    std::unique_ptr<wxFileHistory> fileHistory_;
+    wxMenu* recentMenu_ = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -92,6 +92,8 @@ void MainFrame::onRead(wxCommandEvent&)
             resetToDefaults(false);
     }
     refreshFromPool();
+    // What the window shows now came from the router (or is the defaults), not from a file.
+    showDocument(wxString(), true);
 }
 
 void MainFrame::onWrite(wxCommandEvent&)

@@ -35,9 +35,13 @@ wxString MainFrame::chooseConfigurationFile(const wxString& title, long style)
 void MainFrame::onOpen(wxCommandEvent&)
 {
     const wxString path = chooseConfigurationFile("Open Configuration File", wxFD_OPEN);
-    if (path.empty())
-        return;
+    if (!path.empty())
+        openConfigurationFile(path);
+}
 
+void MainFrame::openConfigurationFile(const wxString& path)
+{
+    configDirectory_ = wxFileName(path).GetPath();
     wxFile file;
     {
         wxLogNull quiet; // a file that cannot be opened changes nothing and says nothing
@@ -46,18 +50,24 @@ void MainFrame::onOpen(wxCommandEvent&)
     }
     wxFileInputStream input(file);
     const ConfigFileLoad load = loadConfigurationFile(pool_, input);
+    bool loaded = true;
     if (load.isCorrupt()) {
         wxMessageBox(kCorruptFileText, kCorruptFileCaption, wxOK | wxICON_ERROR, this);
         resetToDefaults(false);
+        loaded = false;
     } else if (load.hasItemsInError()) {
         VerboseErrorDialog dialog(this, wxID_ANY, kFileErrorsCaption, kFileErrorsQuestion, wxYES_NO);
         dialog.addErrorDetails(load.errors);
-        if (dialog.ShowModal() != wxYES)
+        if (dialog.ShowModal() != wxYES) {
             resetToDefaults(false);
+            loaded = false;
+        }
     } else {
         pool_.setUnmodified();
     }
     refreshFromPool();
+    // Items read in error have their defaults now: the window differs from the file.
+    showDocument(loaded ? path : wxString(), loaded && load.hasItemsInError());
 }
 
 void MainFrame::onSave(wxCommandEvent&)
@@ -77,16 +87,19 @@ void MainFrame::onSave(wxCommandEvent&)
     if (wxFileExists(path) &&
         wxMessageBox("Overwrite existing file?", "File Exists", wxYES_NO | wxICON_QUESTION, this) != wxYES)
         return;
-    writeConfigurationFile(path);
+    if (writeConfigurationFile(path))
+        showDocument(path, false);
 }
 
-void MainFrame::writeConfigurationFile(const wxString& path)
+bool MainFrame::writeConfigurationFile(const wxString& path)
 {
-    if (saveConfigurationFile(pool_, path) == ConfigFileSave::writeFailed) {
+    const ConfigFileSave result = saveConfigurationFile(pool_, path);
+    if (result == ConfigFileSave::writeFailed) {
         const wxArrayString& errors = pool_.getErrors();
         wxMessageBox(errors.empty() ? kConfigSaveFailedText : errors[0], kConfigSaveFailedCaption,
                      wxOK | wxICON_EXCLAMATION, this);
     }
+    return result == ConfigFileSave::saved;
 }
 
 bool MainFrame::routeTableIsValid()

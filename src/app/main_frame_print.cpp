@@ -13,6 +13,7 @@ void MainFrame::onPrint(wxCommandEvent&)
     printing_->setPageTexts(poolText(pool_, ConfigKey::Serial));
     wxString report;
     configurationToHtml(pool_, report);
+    printing_->fitToPage(report);
     // Problems (no printer, a cancelled dialog) are reported by the printing facility itself.
     if (engineeringMode)
         printing_->PreviewText(report, wxEmptyString);

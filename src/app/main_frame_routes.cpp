@@ -5,6 +5,7 @@
 #include <wx/textctrl.h>
 
 #include "app/main_frame.h"
+#include "config/config_schema.h"
 #include "routing/route_compiler.h"
 #include "routing/ui/route_setup_dialog.h"
 
@@ -16,6 +17,16 @@ bool storeControl(wxWindow* control, wxWindow* parent)
 {
     wxValidator* validator = control ? control->GetValidator() : nullptr;
     return validator && validator->Validate(parent) && validator->TransferFromWindow();
+}
+
+// The stored route table, to tell whether the dialog changed it.
+wxArrayString storedRoutes(const ConfigurationPool& pool)
+{
+    wxArrayString routes;
+    routes.Add(poolText(pool, ConfigKey::RouteCount));
+    for (int i = 0; i < kMaxRoutes; ++i)
+        routes.Add(poolText(pool, routeKey(i)));
+    return routes;
 }
 
 } // namespace
@@ -34,6 +45,9 @@ void MainFrame::onRoutes(wxCommandEvent&)
 
     RouteCompiler compiler(pool_);
     compiler.readRoutesFromPool();
+    const wxArrayString before = storedRoutes(pool_);
     RouteSetupDialog dialog(this, &compiler, "Route Setup");
     dialog.ShowModal(); // its OK stores the routes; Cancel leaves the pool as it was
+    if (storedRoutes(pool_) != before)
+        markModified();
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <wx/wxcrt.h>
+
 #include "config/config_schema.h"
 #include "routing/route_compiler.h"
 
@@ -26,14 +28,62 @@ wxString escaped(const wxString& text)
     return result;
 }
 
-wxString pooled(const ConfigurationPool& pool, const wxString& key)
+// The longest word printed whole. The printing facility breaks lines only at spaces, so a longer
+// word (a name without spaces, a long stream list) would make its column wider than the page.
+constexpr size_t kLongestWord = 20;
+
+bool endsPart(wxUniChar c)
 {
-    return escaped(poolText(pool, key));
+    return wxString(",;:-/._\\").Find(c) != wxNOT_FOUND;
 }
 
+// A word with line breaks after every kLongestWord characters at most: after the last
+// punctuation mark of a piece where there is one in its second half (lists break after a
+// comma), else after its last character. What is printed is still every character in order.
+wxString brokenWord(wxString word)
+{
+    wxString result;
+    while (word.length() > kLongestWord) {
+        size_t cut = kLongestWord;
+        for (size_t i = kLongestWord; i > kLongestWord / 2; --i) {
+            if (endsPart(word[i - 1])) {
+                cut = i;
+                break;
+            }
+        }
+        result << escaped(word.Left(cut)) << "<BR>";
+        word.erase(0, cut);
+    }
+    return result + escaped(word);
+}
+
+// A text of the configuration as it goes into a table cell: escaped, its long words broken.
+wxString printable(const wxString& text)
+{
+    wxString result;
+    wxString word;
+    for (const wxUniChar c : text) {
+        if (wxIsspace(c)) {
+            result << brokenWord(word) << c;
+            word.clear();
+        } else {
+            word << c;
+        }
+    }
+    return result + brokenWord(word);
+}
+
+wxString pooled(const ConfigurationPool& pool, const wxString& key)
+{
+    return printable(poolText(pool, key));
+}
+
+// The headings keep to one line; the values take the rest of the width.
 void appendDeviceRow(wxString& text, const wxString& heading, const wxString& cellStart, const wxString& value)
 {
-    text << "<TR><TH align=left>" << heading << "</TH>\n" << cellStart << value << "</TD>\n" << "</TR>\n";
+    text << "<TR><TH align=left nowrap>" << heading << "</TH>\n"
+         << cellStart << value << "</TD>\n"
+         << "</TR>\n";
 }
 
 void appendDeviceInformation(const ConfigurationPool& pool, wxString& text)
@@ -112,9 +162,9 @@ void routeTableToHtml(const RouteCompiler& compiler, wxString& text)
              << "<TD width=25>" << RouteCompiler::routeLabel(static_cast<int>(i)) << "</TD>"
              << "<TD width=30>" << (route.enabled ? "Yes" : "No") << "</TD>"
              << "<TD width=30>" << route.sourceChannel << "</TD>"
-             << "<TD>" << escaped(route.sourceStreams) << "</TD>"
-             << "<TD>" << escaped(route.destinationChannels) << "</TD>"
-             << "<TD>" << escaped(route.notes) << "</TD>"
+             << "<TD>" << printable(route.sourceStreams) << "</TD>"
+             << "<TD>" << printable(route.destinationChannels) << "</TD>"
+             << "<TD>" << printable(route.notes) << "</TD>"
              << "</TR>\n";
     }
     text << "</TABLE>\n";

@@ -7,7 +7,8 @@ class RouteCompiler;
 
 // The printed configuration report, built as HTML text: device information, the table of
 // enabled channels and the route table. Texts taken from the configuration are escaped, so
-// that what the user typed ("<", "&") prints as typed instead of turning into markup.
+// that what the user typed ("<", "&") prints as typed instead of turning into markup, and their
+// words longer than 20 characters get line breaks, so that every table fits the page.
 
 // Appends the whole report for the configuration in the pool.
 void configurationToHtml(ConfigurationPool& pool, wxString& text);

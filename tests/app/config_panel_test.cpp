@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/testing.h>
@@ -277,7 +279,22 @@ TEST_F(ConfigPanelTest, EveryControlFitsInsideTheFixedSizeWindow)
         EXPECT_NEAR(choice(ID_PROTOCOL, n)->GetScreenPosition().y, row, 1) << n;
         EXPECT_NEAR(text(ID_SID, n)->GetScreenPosition().y, row, 1) << n;
     }
-    EXPECT_EQ(control<wxButton>(ID_CHAR_LAYER_BUTTON)->GetSize(), wxSize(42, 20));
+}
+
+// "Change" is 42 x 20 where its label fits; in fonts that need more, the button takes what the
+// label needs instead of clipping it.
+TEST_F(ConfigPanelTest, ChangeButtonsShowTheirWholeLabel)
+{
+    frame->SendSizeEvent();
+    for (int n = 0; n < kChannelCount; ++n) {
+        SCOPED_TRACE(n);
+        auto* change = control<wxButton>(ID_CHAR_LAYER_BUTTON + n);
+        const wxSize size = change->GetSize();
+        const wxSize best = change->GetBestSize();
+        EXPECT_GE(size.GetWidth(), std::max(42, best.GetWidth()));
+        EXPECT_GE(size.GetHeight(), std::max(20, best.GetHeight()));
+        EXPECT_GT(size.GetWidth(), change->GetTextExtent("Change").GetWidth());
+    }
 }
 
 } // namespace

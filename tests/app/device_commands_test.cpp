@@ -10,12 +10,13 @@
 
 #include "app/frame_fixture.h"
 #include "common/app_globals.h"
-#include "device/ui/preview_config_dialog.h"
 #include "device/procedure_harness.h"
+#include "device/ui/preview_config_dialog.h"
 #include "device/ui/read_dialog.h"
 #include "device/ui/verbose_error_dialog.h"
 #include "device/ui/write_dialog.h"
 #include "link/serial_ports.h"
+#include "routing/route_compiler.h"
 #include "support/dialog_expect.h"
 #include "support/event_loop.h"
 #include "tools/program_run.h"
@@ -142,12 +143,40 @@ TEST_F(DeviceCommandsTest, WrittenConfigurationReadsBackIntoAFreshWindow)
     EXPECT_EQ(poolText(pool, ConfigKey::Serial), "R77");
     EXPECT_EQ(poolInt(pool, ConfigKey::ChannelCount), 6);
     EXPECT_FALSE(pool.findItem(ConfigKey::Description)->isModified());
+    // Read from the router, not from a file, and not saved yet.
+    EXPECT_TRUE(frame->isModified());
+    EXPECT_EQ(frame->getDocumentPath(), "");
+    EXPECT_EQ(frame->GetTitle(), "*Untitled - VQN4 Stream Router Configuration Programmer");
 
     // Written again, the configuration now comes from this router: no question, and the stored
     // file differs from the first only by the identity the read added.
     wxTEST_DIALOG(command(ID_TOOL_WRITE), ExpectDialog<WriteDialog>(runProgressDialog<WriteDialog>),
                   ExpectMessage(kWriteComplete, "Write Complete", wxOK));
     EXPECT_NE(storedFile("mconfig.mtb").find("FirmwareVersion=VQN4 3.0.1\r\nSerial=R77\r\n"), std::string::npos);
+}
+
+// The example configurations installed with the program: each opens without a question,
+// compiles, and is written to the router (after the serial number question: an example comes
+// from no router).
+TEST_F(DeviceCommandsTest, ExamplesOpenSilentlyAndWriteToTheRouter)
+{
+    for (const char* example : {"slip-bridge.mtb", "trunk-three-channels.mtb", "modbus-line.mtb"}) {
+        SCOPED_TRACE(example);
+        const wxString path = wxString(VQN4_EXAMPLES_DIR) + "/" + example;
+        ASSERT_TRUE(frame->openNamedFile(path));
+        EXPECT_EQ(frame->GetTitle(), wxString(example) + " - VQN4 Stream Router Configuration Programmer");
+        EXPECT_TRUE(poolText(frame->getPool(), ConfigKey::Description).StartsWith("Example: "));
+        RouteCompiler compiler(frame->getPool());
+        compiler.readRoutesFromPool();
+        EXPECT_TRUE(compiler.compile(nullptr))
+            << (compiler.getErrors().empty() ? wxString() : compiler.getErrors()[0]);
+
+        writeAnsweringMismatch(wxYES);
+        const std::string stored = storedFile("mconfig.mtb");
+        EXPECT_NE(stored.find("Description=Example: "), std::string::npos);
+        EXPECT_NE(storedFile("vqn4.cfg").find("[RouteMap]"), std::string::npos);
+        EXPECT_FALSE(frame->isModified()) << "writing is no change of the configuration";
+    }
 }
 
 // The command-line front takes the same steps over the same core: what it renders from a file

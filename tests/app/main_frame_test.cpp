@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/cmdline.h>
+#include <wx/accel.h>
+#include <wx/dialog.h>
 #include <wx/config.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -50,32 +53,66 @@ protected:
     MainFrame* frame = nullptr;
 };
 
-TEST_F(MainFrameTest, MenusCarryTheirLabelsAndIdentifiers)
+// The menus of the window, and in them the commands a desktop user looks for there: New beside
+// Open and Save, the recent files, route setup under Edit, each with its usual accelerator.
+TEST_F(MainFrameTest, MenusCarryTheirLabelsIdentifiersAndAccelerators)
 {
     open();
     wxMenuBar* bar = frame->GetMenuBar();
-    ASSERT_EQ(bar->GetMenuCount(), 4u);
-    const char* titles[] = {"&File", "&Settings", "&Device", "&Help"};
-    for (size_t i = 0; i < 4; ++i)
+    const char* titles[] = {"&File", "&Edit", "&Settings", "&Device", "&Help"};
+    ASSERT_EQ(bar->GetMenuCount(), std::size(titles));
+    for (size_t i = 0; i < std::size(titles); ++i)
         EXPECT_EQ(bar->GetMenuLabel(i), titles[i]);
 
     const struct {
         int id;
+        const char* menu;
         const char* label;
+        const char* accelerator;
     } items[] = {
-        {10031, "&Open"}, {10032, "&Save"}, {10033, "&Print"}, {10034, "Print Se&tup"}, {10035, "&Quit"},
-        {10038, "&Read"}, {10039, "&Write"}, {10040, "&Firmware Update"}, {10042, "&About"}, {12000, "Port"},
+        {10043, "&File", "&New", "Ctrl+N"},
+        {10031, "&File", "&Open", "Ctrl+O"},
+        {10051, "&File", "Open &Recent", ""},
+        {10032, "&File", "&Save", "Ctrl+S"},
+        {10033, "&File", "&Print", "Ctrl+P"},
+        {10034, "&File", "Print Se&tup", ""},
+        {10035, "&File", "&Quit", "Ctrl+Q"},
+        {10048, "&Edit", "&Routes...", ""},
+        {12000, "&Settings", "Port", ""},
+        {10038, "&Device", "&Read", ""},
+        {10039, "&Device", "&Write", ""},
+        {10040, "&Device", "&Firmware Update", ""},
+        {10042, "&Help", "&About", "F1"},
     };
     for (const auto& item : items) {
         SCOPED_TRACE(item.label);
-        wxMenuItem* found = bar->FindItem(item.id);
+        wxMenu* menu = bar->GetMenu(bar->FindMenu(item.menu));
+        ASSERT_NE(menu, nullptr);
+        wxMenuItem* found = menu->FindItem(item.id);
         ASSERT_NE(found, nullptr);
-        EXPECT_EQ(found->GetItemLabel(), item.label);
+        EXPECT_EQ(found->GetItemLabel().BeforeFirst('\t'), item.label);
         EXPECT_EQ(found->GetHelp(), "");
+        const std::unique_ptr<wxAcceleratorEntry> accelerator(found->GetAccel());
+        EXPECT_EQ(accelerator ? accelerator->ToString() : wxString(), item.accelerator);
     }
     // One item a port, or the one that says there are none.
-    EXPECT_EQ(bar->GetMenu(1)->FindItem(12000)->GetSubMenu()->GetMenuItemCount(),
+    EXPECT_EQ(bar->FindItem(12000)->GetSubMenu()->GetMenuItemCount(),
               std::max<size_t>(1, frame->getPorts().size()));
+}
+
+// The menu items run the same commands as the toolbar's pictures.
+TEST_F(MainFrameTest, RoutesMenuItemOpensRouteSetup)
+{
+    open();
+    wxMenuItem* routes = frame->GetMenuBar()->FindItem(ID_TOOL_ROUTES);
+    ASSERT_NE(routes, nullptr);
+    wxString title;
+    wxCommandEvent chosen(wxEVT_MENU, routes->GetId());
+    wxTEST_DIALOG(frame->ProcessWindowEvent(chosen), ExpectDialog<wxDialog>([&](wxDialog* dialog) {
+                      title = dialog->GetTitle();
+                      return int(wxID_CANCEL);
+                  }));
+    EXPECT_EQ(title, "Route Setup");
 }
 
 TEST_F(MainFrameTest, ToolbarHoldsTheToolsInOrder)
@@ -145,13 +182,26 @@ TEST_F(MainFrameTest, EngineeringModeShowsItsMarkAndTheBuildNumber)
         EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), mode.mark);
         wxCommandEvent about(wxEVT_MENU, ID_HELP_ABOUT);
         wxTEST_DIALOG(frame->GetEventHandler()->ProcessEvent(about),
-                      ExpectMessage(wxString("VQN4 Stream Router Configuration Tool\n") + mode.version +
+                      ExpectMessage(wxString("VQN4 Stream Router Configuration Programmer\n") + mode.version +
                                         "\nCopyright (c) Vesk Linkora. All rights reserved.",
-                                    "About Stream Router Configuration Tool", wxOK));
+                                    "About VQN4 Stream Router Configuration Programmer", wxOK));
         frame->Destroy();
         frame = nullptr;
         runEventLoopFor(0);
     }
+}
+
+// The engineering mark's field is 25 pixels, or what "ENG" needs in the status bar's font: the
+// toolkit draws a field's text 2 pixels in from each side and clips it at the field's edge.
+TEST_F(MainFrameTest, EngineeringMarkFitsItsField)
+{
+    engineeringMode = true;
+    open();
+    wxStatusBar* status = frame->GetStatusBar();
+    wxRect field;
+    ASSERT_TRUE(status->GetFieldRect(1, field));
+    EXPECT_GE(field.GetWidth(), status->GetTextExtent("ENG").GetWidth() + 4);
+    EXPECT_GE(status->GetStatusWidth(1), 25);
 }
 
 TEST_F(MainFrameTest, ConfirmExitAnsweredNoKeepsTheWindowAndItsConfiguration)

@@ -72,10 +72,10 @@ TEST_F(ReportHtmlTest, SampleConfigurationGivesTheExactReport)
         wxString("(before)") +
         "<CENTER><H2>Device Information</H2></CENTER>\n"
         "<TABLE border=0>\n"
-        "<TR><TH align=left>Serial Number:</TH>\n<TD align=left width=75%>A01234</TD>\n</TR>\n"
-        "<TR><TH align=left>Firmware Version:</TH>\n<TD align=left>VQN4 2.1.7</TD>\n</TR>\n"
-        "<TR><TH align=left>Number of Ports:</TH>\n<TD align=left>6</TD>\n</TR>\n"
-        "<TR><TH align=left>Description:</TH>\n"
+        "<TR><TH align=left nowrap>Serial Number:</TH>\n<TD align=left width=75%>A01234</TD>\n</TR>\n"
+        "<TR><TH align=left nowrap>Firmware Version:</TH>\n<TD align=left>VQN4 2.1.7</TD>\n</TR>\n"
+        "<TR><TH align=left nowrap>Number of Ports:</TH>\n<TD align=left>6</TD>\n</TR>\n"
+        "<TR><TH align=left nowrap>Description:</TH>\n"
         "<TD align=left>Plant &lt;north&gt; &amp; &quot;south&quot;</TD>\n</TR>\n"
         "</TABLE>\n" +
         kChannelHeading +
@@ -98,6 +98,39 @@ TEST_F(ReportHtmlTest, SampleConfigurationGivesTheExactReport)
         "<TD></TD></TR>\n"
         "</TABLE>\n";
     EXPECT_EQ(html, expected);
+}
+
+// The printing facility breaks lines only at spaces: a longer word gets a line break after at
+// most 20 characters, after the last punctuation mark of its second half where there is one;
+// every character is printed, in order.
+TEST_F(ReportHtmlTest, LongWordsGetLineBreaks)
+{
+    const struct {
+        const char* typed;
+        const char* printed;
+    } cases[] = {
+        {"exactly_twenty_chars", "exactly_twenty_chars"},
+        {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst<BR>uvwxyz"},
+        {"gateway_north_entrance", "gateway_north_<BR>entrance"},
+        {"0,5,10,15,20,25,30,35,40,45", "0,5,10,15,20,25,30,<BR>35,40,45"},
+        {"a,bcdefghijklmnopqrstuvwxyz", "a,bcdefghijklmnopqrs<BR>tuvwxyz"},
+        {"two words_that_are_much_too_long <&>", "two words_that_are_much_<BR>too_long &lt;&amp;&gt;"},
+        {"&&&&&&&&&&&&&&&&&&&&&",
+         "&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;"
+         "&amp;&amp;&amp;&amp;<BR>&amp;"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.typed);
+        setPoolText(pool, channelKey(ConfigKey::Name, 0), row.typed);
+        setPoolInt(pool, ConfigKey::RouteCount, 1);
+        setPoolText(pool, "Route0", wxString("1;1;0;2;") + row.typed);
+        wxString html;
+        configurationToHtml(pool, html);
+        EXPECT_NE(html.find(wxString("<TD width=15>1</TD><TD>") + row.printed + "</TD>"), wxString::npos)
+            << html;
+        EXPECT_NE(html.find(wxString("<TD>") + row.printed + "</TD></TR>\n</TABLE>\n"), wxString::npos)
+            << html;
+    }
 }
 
 TEST_F(ReportHtmlTest, NoEnabledChannelsAndNoRoutesLeaveTheHeadingRowsAlone)

@@ -22,7 +22,7 @@ test_set=$(PATH="$work/bin" "$work/deps.sh" --print test)
 for p in cmake g++ libwxgtk3.2-dev; do
   grep -qx "$p" <<< "$run_set" || fail "the run set misses $p"
 done
-for p in libgtest-dev libgmock-dev libbenchmark-dev xvfb clang llvm imagemagick; do
+for p in libgtest-dev libgmock-dev libbenchmark-dev xvfb clang llvm desktop-file-utils; do
   grep -qx "$p" <<< "$run_set" && fail "the run set installs $p, which only the tests need"
   grep -qx "$p" <<< "$test_set" || fail "the test set misses $p"
 done

@@ -41,10 +41,8 @@ FirmwareUpdateDialog::FirmwareUpdateDialog(wxWindow* parent, RouterPort& port, c
     sizer->Add(buttons, 0, wxALIGN_CENTRE);
 
     log_ = new wxTextCtrl(this, ID_FIRMWARE_LOG, "", wxDefaultPosition, wxSize(400, 100), wxTE_MULTILINE);
-    sizer->Add(log_, 1, wxEXPAND | wxALL, 5);
 
     SetSizer(sizer);
-    sizer->Fit(this);
     foldLog();
     CentreOnScreen();
 

@@ -9,25 +9,23 @@
 #include <wx/textctrl.h>
 
 #include "device/ui/error_report.h"
+#include "device/ui/folding_details.h"
 #include "device/procedure_view.h"
 
 // What the progress windows of the device procedures share: a gauge, "E&xit", a second button
 // (Retry or Write), a log that unfolds below the visible area, and the procedure's view on them.
 // View is the procedure's view interface (ProcedureView or one derived from it). A derived
-// window creates the controls, lays them out and then calls foldLog().
+// window creates the controls, lays out those above the log in its sizer and then calls
+// foldLog().
 template <class View>
 class ProcedureDialog : public wxDialog, public View {
 public:
     using wxDialog::wxDialog;
 
-    void showDetails(bool show)
-    {
-        if (show != detailsShown_)
-            toggleDetails();
-    }
-    void onShowDetails(wxCommandEvent&) { toggleDetails(); }
-    bool isDetailsShown() const { return detailsShown_; }
-    int getDetailsDelta() const { return detailsDelta_; }
+    void showDetails(bool show) { logFold_.show(show); }
+    void onShowDetails(wxCommandEvent&) { logFold_.toggle(); }
+    bool isDetailsShown() const { return logFold_.isShown(); }
+    int getDetailsDelta() const { return logFold_.delta(); }
 
     void appendLog(const wxString& text) override
     {
@@ -55,13 +53,9 @@ public:
     }
 
 protected:
-    // Folds the laid-out log away: the window loses the log's height and 10 pixels.
-    void foldLog()
-    {
-        detailsDelta_ = log_->GetSize().GetHeight() + 10;
-        const wxSize size = GetSize();
-        SetSize(size.GetWidth(), size.GetHeight() - detailsDelta_);
-    }
+    // Called once the controls above the log are in the window's sizer: the log starts folded
+    // away below the visible area.
+    void foldLog() { logFold_.attach(this, log_); }
 
     wxGauge* gauge_ = nullptr;
     wxButton* exit_ = nullptr;
@@ -69,13 +63,5 @@ protected:
     wxTextCtrl* log_ = nullptr;
 
 private:
-    void toggleDetails()
-    {
-        const wxSize size = GetSize();
-        SetSize(size.GetWidth(), size.GetHeight() + (detailsShown_ ? -detailsDelta_ : detailsDelta_));
-        detailsShown_ = !detailsShown_;
-    }
-
-    bool detailsShown_ = false;
-    int detailsDelta_ = 0;
+    FoldingDetails logFold_;
 };

@@ -26,10 +26,8 @@ ProgressDialog::ProgressDialog(wxWindow* parent, const wxString& title, const wx
     sizer->Add(buttons, 0, wxALIGN_CENTRE);
 
     log_ = new wxTextCtrl(this, ID_PROGRESS_LOG, "", wxDefaultPosition, wxSize(400, 100), wxTE_MULTILINE);
-    sizer->Add(log_, 1, wxEXPAND | wxALL, 5);
 
     SetSizer(sizer);
-    sizer->Fit(this);
     foldLog();
 
     Bind(wxEVT_BUTTON, &ProgressDialog::onShowDetails, this, ID_PROGRESS_DETAILS);

@@ -1,6 +1,9 @@
 #include "device/ui/verbose_error_dialog.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -12,6 +15,8 @@
 namespace {
 const wxSize kDetailsSize(420, 70);
 constexpr int kBorder = 5;
+// The text's margins inside the details box and its frame, both sides together.
+constexpr int kDetailsTextMargins = 16;
 } // namespace
 
 wxBEGIN_EVENT_TABLE(VerboseErrorDialog, wxDialog)
@@ -43,21 +48,16 @@ VerboseErrorDialog::VerboseErrorDialog(wxWindow* parent, wxWindowID id, const wx
     defaultButton->SetDefault();
     buttonRow->Add(new wxButton(this, ID_VERBOSE_DETAILS_BUTTON, "&Details >>"), 0, wxALL, kBorder);
 
-    details_ = new wxTextCtrl(this, ID_VERBOSE_DETAILS, wxEmptyString, wxDefaultPosition, kDetailsSize,
-                              wxTE_MULTILINE | wxTE_READONLY);
+    // One message, one line: lines never wrap (see widenDetailsFor).
+    detailsText_ = new wxTextCtrl(this, ID_VERBOSE_DETAILS, wxEmptyString, wxDefaultPosition, kDetailsSize,
+                                  wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL);
 
     auto* layout = new wxFlexGridSizer(1, 0, 0);
     layout->Add(messageRow, 0, wxALL | wxEXPAND, kBorder);
     layout->Add(buttonRow, 0, wxALL, kBorder);
-    layout->Add(details_, 0, wxALL, kBorder);
     // No size hints: the folded dialog is deliberately smaller than its contents.
     SetSizer(layout);
-    Fit();
-
-    detailsDelta_ = details_->GetSize().GetHeight() + 10;
-    const wxSize fitted = GetSize();
-    SetSize(fitted.GetWidth(), fitted.GetHeight() - detailsDelta_);
-    detailsShown_ = false;
+    details_.attach(this, detailsText_);
     CentreOnParent();
 }
 
@@ -66,9 +66,25 @@ void VerboseErrorDialog::addErrorDetails(const wxArrayString& messages)
     for (wxString message : messages) {
         message.Replace("\n", " ");
         message.Replace("\r", " ");
-        details_->AppendText(message);
-        details_->AppendText("\n");
+        detailsText_->AppendText(message);
+        detailsText_->AppendText("\n");
+        widenDetailsFor(message);
     }
+    detailsText_->ShowPosition(0); // the first error first
+}
+
+// The details grow wider (and the dialog with them) until the line fits, up to three quarters
+// of the screen; a longer line scrolls sideways.
+void VerboseErrorDialog::widenDetailsFor(const wxString& line)
+{
+    const int padding = kDetailsTextMargins + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, detailsText_);
+    const int limit = std::max(kDetailsSize.GetWidth(), wxGetDisplaySize().GetWidth() * 3 / 4);
+    const int wanted = std::min(detailsText_->GetTextExtent(line).GetWidth() + padding, limit);
+    if (wanted <= detailsText_->GetMinSize().GetWidth())
+        return;
+    detailsText_->SetMinSize(wxSize(wanted, kDetailsSize.GetHeight()));
+    details_.refit();
+    CentreOnParent();
 }
 
 void VerboseErrorDialog::addErrorDetails(const ConfigurationPool& pool)
@@ -78,18 +94,12 @@ void VerboseErrorDialog::addErrorDetails(const ConfigurationPool& pool)
 
 void VerboseErrorDialog::showDetails(bool show)
 {
-    if (show != detailsShown_) {
-        wxCommandEvent unused;
-        onDetails(unused);
-    }
+    details_.show(show);
 }
 
 void VerboseErrorDialog::onDetails(wxCommandEvent&)
 {
-    const wxSize size = GetSize();
-    const int height = detailsShown_ ? size.GetHeight() - detailsDelta_ : size.GetHeight() + detailsDelta_;
-    SetSize(size.GetWidth(), height);
-    detailsShown_ = !detailsShown_;
+    details_.toggle();
 }
 
 void VerboseErrorDialog::onYes(wxCommandEvent&)

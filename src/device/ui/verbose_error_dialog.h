@@ -5,6 +5,8 @@
 #include <wx/arrstr.h>
 #include <wx/dialog.h>
 
+#include "device/ui/folding_details.h"
+
 class wxTextCtrl;
 class ConfigurationPool;
 
@@ -38,19 +40,19 @@ public:
     }
 
     void showDetails(bool show);
-    bool areDetailsShown() const { return detailsShown_; }
-    int getDetailsDelta() const { return detailsDelta_; }
+    bool areDetailsShown() const { return details_.isShown(); }
+    int getDetailsDelta() const { return details_.delta(); }
 
 private:
+    void widenDetailsFor(const wxString& line);
     void onDetails(wxCommandEvent& event);
     void onYes(wxCommandEvent& event);
     void onNo(wxCommandEvent& event);
     void finish(int result);
 
     long buttons_;
-    wxTextCtrl* details_ = nullptr;
-    bool detailsShown_ = false;
-    int detailsDelta_ = 0;
+    wxTextCtrl* detailsText_ = nullptr;
+    FoldingDetails details_;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -47,6 +47,9 @@ RouteSetupDialog::RouteSetupDialog(wxWindow* parent, RouteCompiler* compiler, co
     for (int col = 0; col < grid_->GetNumberCols(); ++col)
         width += grid_->GetColSize(col);
     grid_->SetMinSize(wxSize(std::max(kGridSize.GetWidth(), width), kGridSize.GetHeight()));
+    // Notes takes the width the other columns leave, so that no empty strip shows beside it.
+    notesMinWidth_ = grid_->GetColSize(colNOTES);
+    grid_->GetGridWindow()->Bind(wxEVT_SIZE, &RouteSetupDialog::onGridWindowSize, this);
 
     auto* buttons = new wxFlexGridSizer(1, 0, 0, 0);
     addButton(this, buttons, ID_ROUTE_ADD, "&Add", "Add another route");
@@ -62,6 +65,22 @@ RouteSetupDialog::RouteSetupDialog(wxWindow* parent, RouteCompiler* compiler, co
     layout->Add(buttons, 0, wxALL | wxEXPAND, kBorder);
     SetSizerAndFit(layout);
     Centre();
+}
+
+void RouteSetupDialog::onGridWindowSize(wxSizeEvent& event)
+{
+    event.Skip();
+    fillNotesColumn();
+}
+
+void RouteSetupDialog::fillNotesColumn()
+{
+    int others = 0;
+    for (int col = 0; col < colNOTES; ++col)
+        others += grid_->GetColSize(col);
+    const int width = std::max(notesMinWidth_, grid_->GetGridWindow()->GetClientSize().GetWidth() - others);
+    if (width != grid_->GetColSize(colNOTES))
+        grid_->SetColSize(colNOTES, width);
 }
 
 // Ends the edit of a cell so that the grid holds what the user typed.

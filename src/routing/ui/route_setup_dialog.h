@@ -30,12 +30,15 @@ private:
     void onDelete(wxCommandEvent& event);
     void onVerify(wxCommandEvent& event);
     void onOK(wxCommandEvent& event);
+    void onGridWindowSize(wxSizeEvent& event);
+    void fillNotesColumn();
     void commitCellEdit();
     void showErrors(const RouteCompiler& compiler, const wxString& title, const wxString& message,
                     bool detailsShown);
 
     wxGrid* grid_ = nullptr;
     RouteCompiler* compiler_;
+    int notesMinWidth_ = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

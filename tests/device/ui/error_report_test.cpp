@@ -163,6 +163,32 @@ TEST_F(VerboseErrorDialogTest, EachMessageBecomesOneLineOfDetails)
     EXPECT_EQ(detailsOf(dialog), "first  second\nthird fourth fifth\n");
 }
 
+// A long message stays on one line: the details never wrap, and they widen (with the dialog)
+// until the line fits in them.
+TEST_F(VerboseErrorDialogTest, LongDetailLinesKeepToOneLineInWiderDetails)
+{
+    const wxString longLine =
+        "Route D :  Duplicated route (SOURCE ch:1 sid:0, DESTINATION ch:2)  is included in route A";
+    VerboseErrorDialog dialog(parent, wxID_ANY, "Route Errors Found", "2 errors found in route table.\n",
+                              wxOK);
+    const int foldedHeight = dialog.GetSize().GetHeight();
+    const int narrowWidth = dialog.GetSize().GetWidth();
+    auto* details = wxDynamicCast(dialog.FindWindow(ID_VERBOSE_DETAILS), wxTextCtrl);
+    ASSERT_TRUE(details);
+    EXPECT_TRUE(details->HasFlag(wxHSCROLL)) << "lines never wrap";
+
+    dialog.addErrorDetails(wxArrayString(1, &longLine));
+    dialog.Show();
+    EXPECT_GT(details->GetSize().GetWidth(), details->GetTextExtent(longLine).GetWidth());
+    EXPECT_EQ(dialog.GetSize().GetWidth() - narrowWidth, details->GetSize().GetWidth() - 420);
+    EXPECT_EQ(dialog.GetSize().GetHeight(), foldedHeight) << "only the width changes";
+    EXPECT_FALSE(dialog.areDetailsShown());
+
+    const wxString shortLine = "Route A : Source channel is not enabled";
+    dialog.addErrorDetails(wxArrayString(1, &shortLine));
+    EXPECT_GT(details->GetSize().GetWidth(), details->GetTextExtent(longLine).GetWidth()) << "never narrower";
+}
+
 TEST_F(VerboseErrorDialogTest, PoolErrorsAreAppendedInOrder)
 {
     ConfigurationPool pool;

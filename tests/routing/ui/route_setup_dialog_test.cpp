@@ -13,11 +13,12 @@
 
 #include "config/config_schema.h"
 #include "device/ui/verbose_error_dialog.h"
-#include "routing/ui/add_dialog.h"
 #include "routing/route_compiler.h"
+#include "routing/ui/add_dialog.h"
 #include "routing/ui/route_grid.h"
 #include "routing/ui/route_setup_dialog.h"
 #include "support/dialog_expect.h"
+#include "support/event_loop.h"
 
 namespace {
 
@@ -120,6 +121,25 @@ protected:
     const std::vector<wxString> original = {"1;1;0;2;r0", "1;1;0;3;r1", "0;2;0;4;r2"};
 };
 
+// The columns fill the grid's cell area: Notes takes what the other four leave (never less than
+// its own width), so no empty strip shows at the right, with few rows or many.
+TEST_F(RouteSetupDialogTest, NotesColumnFillsTheGridsWidth)
+{
+    for (int rows : {3, 40}) {
+        SCOPED_TRACE(rows);
+        if (rows > grid->GetNumberRows())
+            appendGridRows(compiler, grid, rows - grid->GetNumberRows());
+        dialog->SendSizeEvent();
+        ASSERT_TRUE(runEventLoopUntil([this] { return dialog->IsShownOnScreen(); }, 5000));
+        runEventLoopFor(50);
+        int columns = 0;
+        for (int col = 0; col < grid->GetNumberCols(); ++col)
+            columns += grid->GetColSize(col);
+        EXPECT_EQ(columns, grid->GetGridWindow()->GetClientSize().GetWidth());
+        EXPECT_GE(grid->GetColSize(colNOTES), 210);
+    }
+}
+
 TEST_F(RouteSetupDialogTest, ShowsTheRoutesUnderTheButtons)
 {
     EXPECT_EQ(dialog->GetTitle(), "Route Setup");
@@ -152,8 +172,9 @@ TEST_F(RouteSetupDialogTest, ShowsTheRoutesUnderTheButtons)
     }
     EXPECT_EQ(dialog->GetDefaultItem(), dialog->FindWindow(wxID_OK));
     int columns = grid->GetRowLabelSize() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid);
-    for (int col = 0; col < grid->GetNumberCols(); ++col)
+    for (int col = 0; col < colNOTES; ++col)
         columns += grid->GetColSize(col);
+    columns += 210; // Notes at its narrowest: it widens to fill the grid
     EXPECT_GE(grid->GetSize().GetWidth(), std::max(610, columns)); // no scrolling sideways
     EXPECT_GE(grid->GetSize().GetHeight(), 300);
     EXPECT_EQ(dialog->GetMinSize(), dialog->GetSize());

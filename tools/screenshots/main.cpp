@@ -1,0 +1,217 @@
+// vqn4-screenshots: takes the README's pictures from the program's real windows, as a user gets
+// them in the quick start: the main window with an example configuration open, route setup, and a
+// write in progress to a router simulator that runs beside it. It works the windows through their
+// commands, answers the message boxes as a user would (Yes to the serial number question, OK to
+// the rest) and grabs each window from the screen. Run by scripts/screenshots.sh on a virtual
+// display; not installed.
+
+#include <functional>
+#include <memory>
+
+#include <wx/app.h>
+#include <wx/cmdline.h>
+#include <wx/config.h>
+#include <wx/filename.h>
+#include <wx/gauge.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include "app/config_tool_app.h"
+#include "app/main_frame.h"
+#include "device/ui/write_dialog.h"
+#include "routing/ui/route_setup_dialog.h"
+
+namespace
+{
+
+// Answers the message boxes of the tour; every other dialog is shown for real.
+class MessageBoxAnswers : public wxModalDialogHook
+{
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (!box)
+            return wxID_NONE;
+        wxLogMessage("Answered \"%s\"", box->GetTitle());
+        return box->GetTitle() == "Serial Number Mismatch" ? wxID_YES : wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// Calls a function every 100 ms until it returns true.
+class Poll : public wxTimer
+{
+public:
+    explicit Poll(std::function<bool()> step) : step_(std::move(step)) { Start(100); }
+    void Notify() override
+    {
+        if (step_())
+            Stop();
+    }
+
+private:
+    std::function<bool()> step_;
+};
+
+// A window of the kind that has been on the screen for half a second, time for the window
+// manager to frame it and for it to be drawn.
+template <class T> T* settledWindow(int& polls)
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* found = dynamic_cast<T*>(window); found && found->IsShownOnScreen())
+            return ++polls > 5 ? found : nullptr;
+    }
+    polls = 0;
+    return nullptr;
+}
+
+class ScreenshotApp : public wxApp
+{
+public:
+    bool OnInit() override;
+    int OnRun() override
+    {
+        const int result = wxApp::OnRun();
+        return result_ != 0 ? result_ : result;
+    }
+    void OnInitCmdLine(wxCmdLineParser& parser) override;
+    bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+
+private:
+    void takeTour();
+    bool grab(wxWindow* window, const wxString& name);
+    void fail(const wxString& why);
+
+    wxString port_;
+    wxString example_;
+    wxString output_;
+    MainFrame* frame_ = nullptr;
+    MessageBoxAnswers answers_;
+    int result_ = 0;
+};
+
+const wxCmdLineEntryDesc kCommandLine[] = {
+    {wxCMD_LINE_OPTION, nullptr, "port", "the simulator's announced port", wxCMD_LINE_VAL_STRING,
+     wxCMD_LINE_OPTION_MANDATORY},
+    {wxCMD_LINE_OPTION, nullptr, "example", "the configuration file to open", wxCMD_LINE_VAL_STRING,
+     wxCMD_LINE_OPTION_MANDATORY},
+    {wxCMD_LINE_OPTION, nullptr, "output", "the folder of the pictures", wxCMD_LINE_VAL_STRING,
+     wxCMD_LINE_OPTION_MANDATORY},
+    {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
+};
+
+void ScreenshotApp::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    parser.SetDesc(kCommandLine);
+}
+
+bool ScreenshotApp::OnCmdLineParsed(wxCmdLineParser& parser)
+{
+    parser.Found("port", &port_);
+    parser.Found("example", &example_);
+    parser.Found("output", &output_);
+    return true;
+}
+
+bool ScreenshotApp::OnInit()
+{
+    if (!wxApp::OnInit())
+        return false;
+    delete wxLog::SetActiveTarget(new wxLogStderr); // a script reads what happened, no boxes
+    answers_.Register();
+    // The port the user would pick in Settings > Port, as the program remembers it.
+    {
+        const auto store = openSettingsStore();
+        store->Write("SerialPort", port_);
+    }
+    frame_ = createMainFrame();
+    frame_->Show();
+    if (frame_->getSelectedPortName() != port_) {
+        fail("the simulator's port " + port_ + " is not in the Port menu");
+        return true;
+    }
+    CallAfter([this] { takeTour(); });
+    return true;
+}
+
+// Each command opens a modal window; a poll started before it grabs the window once it shows
+// what the picture is for, and then lets the command go on.
+void ScreenshotApp::takeTour()
+{
+    if (!frame_->openNamedFile(example_) || frame_->getDocumentPath().empty())
+        return fail("the example did not open");
+    wxYield();
+    if (!grab(frame_, "main-window"))
+        return;
+
+    int routesPolls = 0;
+    Poll routes([this, &routesPolls] {
+        auto* dialog = settledWindow<RouteSetupDialog>(routesPolls);
+        if (!dialog)
+            return false;
+        grab(dialog, "route-setup");
+        dialog->EndModal(wxID_CANCEL);
+        return true;
+    });
+    wxCommandEvent routesCommand(wxEVT_MENU, ID_TOOL_ROUTES);
+    frame_->ProcessWindowEvent(routesCommand);
+
+    int writePolls = 0;
+    Poll write([this, &writePolls] {
+        auto* dialog = settledWindow<WriteDialog>(writePolls);
+        auto* gauge = dialog ? wxDynamicCast(dialog->FindWindow(ID_PROGRESS_GAUGE), wxGauge) : nullptr;
+        if (!gauge || gauge->GetValue() < 30)
+            return false;
+        grab(dialog, "write-in-progress");
+        return true;
+    });
+    wxCommandEvent writeCommand(wxEVT_MENU, ID_TOOL_WRITE);
+    frame_->ProcessWindowEvent(writeCommand);
+    if (write.IsRunning())
+        fail("the write ended before it could be pictured");
+
+    frame_->Destroy();
+}
+
+// The window as it is on the screen, its frame included when a window manager draws one, taken
+// by ImageMagick's import from the X server (the toolkit's screen copy misses windows mapped
+// after the first one).
+bool ScreenshotApp::grab(wxWindow* window, const wxString& name)
+{
+    window->Raise();
+    window->Update();
+    wxYield();
+    wxRect area = window->GetScreenRect();
+    area.Intersect(wxRect(wxGetDisplaySize()));
+    const wxString path = wxFileName(output_, name + ".png").GetFullPath();
+    const wxString crop =
+        wxString::Format("%dx%d+%d+%d", area.GetWidth(), area.GetHeight(), area.GetX(), area.GetY());
+    const wxScopedCharBuffer cropText = crop.utf8_str();
+    const wxScopedCharBuffer pathText = path.utf8_str();
+    const char* const command[] = {"import",        "-window", "root",          "-crop",
+                                   cropText.data(), "+repage", pathText.data(), nullptr};
+    if (wxExecute(command, wxEXEC_SYNC) != 0) {
+        fail("import could not take " + path);
+        return false;
+    }
+    wxLogMessage("Took %s (%d x %d)", path, area.GetWidth(), area.GetHeight());
+    return true;
+}
+
+void ScreenshotApp::fail(const wxString& why)
+{
+    wxLogError("%s", why);
+    result_ = 1;
+    SetExitOnFrameDelete(true);
+    if (frame_)
+        frame_->Destroy();
+    ExitMainLoop();
+}
+
+} // namespace
+
+wxIMPLEMENT_APP(ScreenshotApp);
