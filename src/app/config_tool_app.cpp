@@ -5,6 +5,7 @@
 
 #include "app/main_frame.h"
 #include "common/app_globals.h"
+#include "common/display_text.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ ConfigToolApp::ConfigToolApp()
 
 bool ConfigToolApp::OnInit()
 {
+    keepFileNameBytes();
     wxFileSystem::AddHandler(new wxZipFSHandler);
     if (!wxApp::OnInit())
         return false;

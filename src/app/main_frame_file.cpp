@@ -8,6 +8,7 @@
 #include <wx/wfstream.h>
 
 #include "app/main_frame.h"
+#include "common/display_text.h"
 #include "config/config_file.h"
 #include "config/config_schema.h"
 #include "device/ui/verbose_error_dialog.h"
@@ -17,6 +18,15 @@
 namespace {
 
 const wxString kConfigurationFilter = "Router Configuration Files(*.mtb)|*.mtb";
+
+// A reason of the core ("cannot open x: ...") as a sentence of a box.
+wxString asSentence(const wxString& reason)
+{
+    wxString text = reason;
+    if (!text.empty())
+        text[0] = wxToupper(text[0]);
+    return text + ".";
+}
 
 } // namespace
 
@@ -38,14 +48,14 @@ void MainFrame::onOpen(wxCommandEvent&)
     if (path.empty())
         return;
 
-    wxFile file;
-    {
-        wxLogNull quiet; // a file that cannot be opened changes nothing and says nothing
-        if (!file.Open(path, wxFile::read))
-            return;
+    const ConfigFileLoad load = loadConfigurationFile(pool_, fileNameBytes(path));
+    if (!load.wasRead()) {
+        // A file the system will not open changes nothing and says nothing; anything that is no
+        // configuration file at all (a folder, a FIFO, a huge file) is named as what it is.
+        if (!load.notOpened)
+            wxMessageBox(asSentence(load.fileProblem), kConfigFileRefusedCaption, wxOK | wxICON_ERROR, this);
+        return;
     }
-    wxFileInputStream input(file);
-    const ConfigFileLoad load = loadConfigurationFile(pool_, input);
     if (load.isCorrupt()) {
         wxMessageBox(kCorruptFileText, kCorruptFileCaption, wxOK | wxICON_ERROR, this);
         resetToDefaults(false);
@@ -82,11 +92,12 @@ void MainFrame::onSave(wxCommandEvent&)
 
 void MainFrame::writeConfigurationFile(const wxString& path)
 {
-    if (saveConfigurationFile(pool_, path) == ConfigFileSave::writeFailed) {
-        const wxArrayString& errors = pool_.getErrors();
-        wxMessageBox(errors.empty() ? kConfigSaveFailedText : errors[0], kConfigSaveFailedCaption,
-                     wxOK | wxICON_EXCLAMATION, this);
-    }
+    wxString reason;
+    if (saveConfigurationFile(pool_, fileNameBytes(path), &reason) == ConfigFileSave::saved)
+        return;
+    const wxArrayString& errors = pool_.getErrors();
+    const wxString message = errors.empty() ? kConfigSaveFailedText : errors[0];
+    wxMessageBox(message + "\n\n" + asSentence(reason), kConfigSaveFailedCaption, wxOK | wxICON_EXCLAMATION, this);
 }
 
 bool MainFrame::routeTableIsValid()

@@ -290,7 +290,12 @@ TEST_F(FileCommandsTest, CancelledOrUncreatableSaveWritesNothing)
     wxTEST_DIALOG(command(ID_FILE_SAVE), wxExpectModal<wxFileDialog>(path("x.mtb"), wxID_CANCEL));
     EXPECT_FALSE(wxFileExists(path("x.mtb")));
 
-    saveAs(path("no-such-folder/x.mtb")); // no message of its own
+    // The refusal names the system's reason.
+    wxTEST_DIALOG(command(ID_FILE_SAVE), wxExpectModal<wxFileDialog>(path("no-such-folder/x.mtb")),
+                  ExpectMessage("An error occured while saving configuration.\nPlease check that the file is "
+                                "writable.\n\nCannot create " + path("no-such-folder/x.mtb") +
+                                    ": No such file or directory.",
+                                "Write Error", wxOK));
     EXPECT_FALSE(wxFileExists(path("no-such-folder/x.mtb")));
 }
 
@@ -326,7 +331,7 @@ TEST_F(FileCommandsTest, FailedSaveKeepsTheOldFileAndSaysSo)
         wxTEST_DIALOG(command(ID_FILE_SAVE), wxExpectModal<wxFileDialog>(path("saved.mtb")),
                       ExpectMessage("Overwrite existing file?", "File Exists", wxYES),
                       ExpectMessage("An error occured while saving configuration.\nPlease check that the file is "
-                                    "writable.",
+                                    "writable.\n\nCannot write " + path("saved.mtb") + ": File too large.",
                                     "Write Error", wxOK));
     }
     EXPECT_EQ(readFileBytes(path("saved.mtb")), old);

@@ -3,6 +3,10 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
+#include <wx/mstream.h>
+#include <wx/zipstrm.h>
+
+#include "common/crc16.h"
 
 namespace fs = std::filesystem;
 
@@ -43,6 +47,24 @@ std::string PackageMaker::buildGenerated(int platformVerMin, int platformVerMax,
     return finish(options);
 }
 
+std::string PackageMaker::buildFromMembers(const std::vector<std::pair<std::string, std::string>>& members,
+                                          const std::string& description)
+{
+    wxMemoryOutputStream archive;
+    {
+        wxZipOutputStream zip(archive, -1, wxConvISO8859_1);
+        for (const auto& [name, bytes] : members) {
+            EXPECT_TRUE(zip.PutNextEntry(wxString(name.data(), wxConvISO8859_1, name.size())));
+            EXPECT_TRUE(zip.WriteAll(bytes.data(), bytes.size()));
+        }
+        EXPECT_TRUE(zip.Close());
+    }
+    std::string plain(archive.GetLength(), '\0');
+    archive.CopyTo(plain.data(), plain.size());
+    setBytes(packageAround(plain, description));
+    return packagePath_;
+}
+
 std::string PackageMaker::finish(PackageBuildOptions options)
 {
     options.sourceDirectory = sourceDir();
@@ -77,4 +99,21 @@ void setField16(std::string& bytes, std::size_t offset, unsigned value)
 {
     bytes[offset] = static_cast<char>(value & 0xFF);
     bytes[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+std::string packageAround(const std::string& archive, const std::string& description)
+{
+    std::string bytes(kPackageHeaderSize, '\0');
+    setField16(bytes, 0, kPackageSignature1);
+    setField16(bytes, 2, kPackageSignature2);
+    setField16(bytes, 4, kPackageFormatVersion);
+    setField16(bytes, 6, kStreamRouterDeviceType);
+    bytes.replace(8, description.size(), description);
+    std::string stored = archive;
+    maskPackageBytes(reinterpret_cast<unsigned char*>(stored.data()), stored.size());
+    bytes += stored;
+    const std::uint16_t check = packageCheckValue(crc16(stored.data(), stored.size()));
+    bytes += static_cast<char>(check & 0xFF);
+    bytes += static_cast<char>(check >> 8);
+    return bytes;
 }

@@ -21,6 +21,10 @@ public:
     std::string build(const std::string& manifest, const std::string& description = "Test firmware");
     // Builds with a manifest generated from the folder.
     std::string buildGenerated(int platformVerMin, int platformVerMax, const std::string& description = "Generated");
+    // Builds a package by hand from archive members (name and bytes, the manifest among them), for
+    // archives the builder would refuse to make: names it refuses, any order, any bytes.
+    std::string buildFromMembers(const std::vector<std::pair<std::string, std::string>>& members,
+                                 const std::string& description = "Handmade");
 
     // The bytes of the package built last, and a way to store changed bytes back.
     std::string bytes() const;
@@ -41,3 +45,6 @@ std::string patternBytes(std::size_t count, unsigned seed = 1);
 
 // Sets a little-endian 16-bit field of package bytes.
 void setField16(std::string& bytes, std::size_t offset, unsigned value);
+
+// A package file around a plain (unmasked) ZIP archive: header, masked archive, trailer.
+std::string packageAround(const std::string& archive, const std::string& description = "Handmade");

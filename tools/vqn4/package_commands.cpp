@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "common/app_globals.h"
+#include "common/display_text.h"
 #include "device/firmware_package.h"
 #include "device/package_builder.h"
 
@@ -42,14 +43,14 @@ int runPackageCreate(Invocation& run)
     const bool shown =
         run.console.result(wxString::Format("Packed %d file%s (%lld bytes) and the manifest into %s\n",
                                             result.memberCount, result.memberCount == 1 ? "" : "s", result.memberBytes,
-                                            wxString(options.outputPath.string().c_str(), *wxConvFileName)));
+                                            fileNameText(options.outputPath.string())));
     return shown ? kExitSuccess : kExitFailure;
 }
 
 int runPackageCheck(Invocation& run)
 {
     FirmwarePackage package;
-    const PackageOutcome loaded = package.loadPackage(wxString(run.word(0).c_str(), *wxConvFileName));
+    const PackageOutcome loaded = package.loadPackage(run.word(0));
     showPackageOutcome(run.console, loaded);
     if (!loaded.ok)
         return kExitFailure;

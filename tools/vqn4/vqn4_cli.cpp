@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "common/app_globals.h"
+#include "common/interruption.h"
 
 namespace {
 
@@ -109,7 +110,8 @@ std::string programHelp()
     for (const CommandSpec& command : commands())
         text += "  vqn4 " + command.usage + "\n";
     text += "\n'vqn4 COMMAND --help' describes a command and its options.\n"
-            "Exit status: 0 success, 1 the operation failed or a question was answered No, 2 bad usage.\n";
+            "Exit status: 0 success, 1 the operation failed or a question was answered No, 2 bad usage,\n"
+            "130 or 143 stopped by Ctrl+C (SIGINT) or SIGTERM.\n";
     return text;
 }
 
@@ -161,6 +163,9 @@ int runCommand(const CommandSpec& command, const std::vector<std::string>& words
         run.failure("out of memory");
     }
     engineeringMode = engineeringBefore;
+    // A command that an interrupt stopped ends as the signal would have ended it.
+    if (status != kExitSuccess && interruptionRequested())
+        return 128 + interruptionSignal();
     return status;
 }
 
