@@ -166,7 +166,6 @@ PackageOutcome FirmwarePackage::loadPackage(const std::string& packagePath)
         PackageOutcome refused = refuse("**ERROR** : Could not open the package file.\n");
         // A path that is no file at all is named as what it is; the window shows nothing else.
         if (!notOpened) {
-            refused.logText += "**ERROR** : " + problem + ".\n";
             refused.boxCaption = kPackageErrorCaption;
             refused.boxMessage = "The selected firmware package could not be opened:\n" + problem + ".";
         }
