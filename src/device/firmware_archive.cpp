@@ -83,7 +83,9 @@ bool ArchiveMember::fill()
         return true;
     if (failed_ || lines_)
         return false;
-    buffer_.resize(kBlockSize);
+    // A block, or less for a small member: an archive may hold many thousands of tiny ones.
+    if (buffer_.empty())
+        buffer_.resize(static_cast<std::size_t>(std::clamp<long long>(size_ + 1, 1, kBlockSize)));
     const wxLogNull quiet;
     streams_->zip.Read(buffer_.data(), buffer_.size());
     filled_ = streams_->zip.LastRead();

@@ -172,18 +172,18 @@ PackageOutcome FirmwarePackage::firstPass(ArchiveMember& manifest, PackageOutcom
 {
     std::unordered_set<std::string> verified;
     LineReader& reader = manifest.lines(manifestLimits());
-    wxString line;
+    std::string bytes;
     int lineNumber = 0;
     for (;;) {
-        const bool read = reader.readLine(line);
+        const bool read = reader.readLineBytes(bytes);
         ++lineNumber;
         if (!read)
             break;
         if (interruptionRequested())
             return stopped();
-        line = trimRight(line);
-        if (line.empty())
+        if (bytes.find_first_not_of(" \t\r\n\v\f") == std::string::npos)
             continue;
+        const wxString line = trimRight(bytesToText(bytes.data(), bytes.size()));
         readDirective(line);
         const ManifestEntry entry = classifyManifestLine(line);
         if (entry.kind == ManifestEntry::refused && lineRefusal.boxCaption.empty())

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <wx/file.h>
+#include <wx/log.h>
 #include <wx/stream.h>
 #include <wx/zipstrm.h>
 
@@ -290,7 +291,11 @@ PackageBuildResult buildPackage(const PackageBuildOptions& options)
         result.error = utf8(output.error());
         return result;
     }
-    const bool written = writePackage(options, paths, output, result);
+    bool written = false;
+    {
+        const wxLogNull quiet; // the result tells what went wrong, once
+        written = writePackage(options, paths, output, result);
+    }
     if (interruptionRequested()) {
         result.error = kInterruptedText;
         return result;

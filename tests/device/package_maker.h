@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <wx/zipstrm.h>
 
 #include "device/package_builder.h"
 #include "support/temp_dir.h"
@@ -48,3 +51,9 @@ void setField16(std::string& bytes, std::size_t offset, unsigned value);
 
 // A package file around a plain (unmasked) ZIP archive: header, masked archive, trailer.
 std::string packageAround(const std::string& archive, const std::string& description = "Handmade");
+
+// Writes a package file as a stream, never holding it whole: the archive is written by fill into
+// a ZIP writer (level: its compression level) whose bytes are masked and checked on their way to
+// the file. For inputs far larger than memory, such as a manifest of one line of a gigabyte.
+bool writePackageStreaming(const std::string& path, const std::function<bool(wxZipOutputStream&)>& fill,
+                           int level = -1, const std::string& description = "Streamed");
