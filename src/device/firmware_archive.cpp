@@ -116,6 +116,16 @@ bool ArchiveMember::hasMore()
     return fill();
 }
 
+bool ArchiveMember::readThrough(bool (*stop)())
+{
+    while (fill()) {
+        if (stop())
+            return false;
+        position_ = filled_;
+    }
+    return !failed();
+}
+
 LineReader& ArchiveMember::lines(LineReader::Limits limits)
 {
     if (!lines_)

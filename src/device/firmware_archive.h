@@ -29,6 +29,9 @@ public:
     std::size_t read(void* buffer, std::size_t count);
     // Whether at least one more byte can be read.
     bool hasMore();
+    // Reads the rest of the member without keeping it; false when it cannot be read whole (or
+    // stop() asked to stop between two blocks).
+    bool readThrough(bool (*stop)());
     // The member's data could not be read whole (a damaged archive: bad data, wrong length or
     // check value), through read() or lines(), or its lines crossed their bounds.
     bool failed() const

@@ -139,30 +139,36 @@ void FirmwarePackage::readDirective(const wxString& line)
         ++deleteCount_;
 }
 
-// Counts a file the manifest names and, the first time it is named, reads it through: its
-// data must inflate to the size and check value the archive records.
-PackageOutcome FirmwarePackage::countFile(const ManifestEntry& entry, std::unordered_set<std::string>& verified)
+// Counts a file the manifest names, and keeps its name the first time for verifyFiles().
+PackageOutcome FirmwarePackage::countFile(const ManifestEntry& entry, std::unordered_set<std::string>& named)
 {
     const wxZipEntry* member = index_.find(entry.key);
     const long long size = member ? static_cast<long long>(member->GetSize()) : 0;
     if (__builtin_add_overflow(totalBytes_, size, &totalBytes_))
         return archiveRefusal("the files' sizes add up to more than any archive can hold");
     ++fileCount_;
+    if (named.insert(entry.key).second)
+        fileKeys_.push_back(entry.key);
     PackageOutcome counted;
     counted.ok = true;
-    if (!verified.insert(entry.key).second)
-        return counted;
-    std::unique_ptr<ArchiveMember> data = index_.open(entry.key);
-    std::vector<unsigned char> block(64 * 1024);
-    while (data && data->hasMore()) {
+    return counted;
+}
+
+PackageOutcome FirmwarePackage::verifyFiles()
+{
+    interrupted_ = false;
+    for (const std::string& key : fileKeys_) {
+        std::unique_ptr<ArchiveMember> data = index_.open(key);
+        const bool whole = data && data->readThrough(interruptionRequested);
         if (interruptionRequested())
             return stopped();
-        data->read(block.data(), block.size());
+        if (!whole)
+            return archiveRefusal("the archive member '" + escapeControls(bytesToText(key.data(), key.size()), false) +
+                                  "' cannot be read whole");
     }
-    if (!data || data->failed())
-        return archiveRefusal("the archive member '" + escapeControls(entry.devicePath, false) +
-                              "' cannot be read whole");
-    return counted;
+    PackageOutcome verified;
+    verified.ok = true;
+    return verified;
 }
 
 // Reads the manifest's lines: the directives, every line judged as the update will judge it
@@ -170,7 +176,7 @@ PackageOutcome FirmwarePackage::countFile(const ManifestEntry& entry, std::unord
 // bound crossed, an interruption or a damaged archive ends the pass at once.
 PackageOutcome FirmwarePackage::firstPass(ArchiveMember& manifest, PackageOutcome& lineRefusal)
 {
-    std::unordered_set<std::string> verified;
+    std::unordered_set<std::string> named;
     LineReader& reader = manifest.lines(manifestLimits());
     std::string bytes;
     int lineNumber = 0;
@@ -190,7 +196,7 @@ PackageOutcome FirmwarePackage::firstPass(ArchiveMember& manifest, PackageOutcom
             lineRefusal = refuseManifestLine(lineNumber, entry.reason);
         if (entry.kind != ManifestEntry::file && entry.kind != ManifestEntry::skipped)
             continue;
-        const PackageOutcome counted = countFile(entry, verified);
+        const PackageOutcome counted = countFile(entry, named);
         if (!counted.ok)
             return counted;
     }
@@ -207,6 +213,7 @@ PackageOutcome FirmwarePackage::readManifest(bool engineering)
 {
     manifest_.reset();
     interrupted_ = false;
+    fileKeys_.clear();
     manifestFormat_ = 0;
     totalBytes_ = 0;
     fileCount_ = 0;

@@ -122,10 +122,15 @@ public:
     // is read (a FIFO, a folder or a device is refused at once).
     PackageOutcome loadPackage(const std::string& packagePath);
     // The first pass over "manifest.dat" of the loaded archive: the archive's directory with its
-    // sizes checked, every line checked as the update will check it, and every file the manifest
-    // names read through once, so that a damaged member is found now and not half way through an
-    // update. In engineering mode the log text tells the number of bytes to transfer.
+    // sizes checked and every line checked as the update will check it. In engineering mode the
+    // log text tells the number of bytes to transfer.
     PackageOutcome readManifest(bool engineering);
+    // Reads every file the manifest names through once: its data must give the size and check
+    // value the archive records. A member that does not would be sent and then fail its check on
+    // the router, after the elements before it were committed; this finds it before the first
+    // request. Made by "package check" and by the update right after its confirmation (loading
+    // itself stays one read of the package).
+    PackageOutcome verifyFiles();
     // The last operation was stopped by interruptionRequested().
     bool interrupted() const { return interrupted_; }
 
@@ -163,7 +168,7 @@ public:
 private:
     PackageOutcome unmask(wxFile& package, long long archiveSize);
     PackageOutcome firstPass(ArchiveMember& manifest, PackageOutcome& lineRefusal);
-    PackageOutcome countFile(const ManifestEntry& entry, std::unordered_set<std::string>& verified);
+    PackageOutcome countFile(const ManifestEntry& entry, std::unordered_set<std::string>& named);
     PackageOutcome judgeManifest(const PackageOutcome& lineRefusal, bool engineering);
     void readDirective(const wxString& line);
     PackageOutcome stopped();
@@ -175,6 +180,7 @@ private:
     wxString indexProblem_; // why the archive's index could not be built; told by readManifest
     int manifestLine_ = 0;
     bool interrupted_ = false;
+    std::vector<std::string> fileKeys_; // the files the manifest names, each once, in its order
     bool headerAccepted_ = false;
     wxString description_;
     wxString packageName_;

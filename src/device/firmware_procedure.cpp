@@ -191,6 +191,13 @@ int FirmwareProcedure::confirm()
                                          "Firmware Update", wxYES_NO | wxICON_WARNING);
     if (answer != wxYES)
         return fsREADY;
+    // Before the first request: a file that cannot be read whole stops the update now, not after
+    // the elements before it have been committed.
+    const PackageOutcome verified = package_.verifyFiles();
+    if (!verified.ok) {
+        showOutcome(verified);
+        return fsFAILED;
+    }
     view_.enableExit(false);
     view_.enableRetry(false);
     view_.clearLog();

@@ -2,6 +2,8 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -249,6 +251,44 @@ TEST_F(FileCommandsTest, CancelledOrUnreadableOpenChangesNothing)
 
     open(path("missing.mtb"));
     expectFixtureLoaded();
+}
+
+// Anything that is no configuration file is named as what it is, at once (a FIFO without a
+// writer would hang the window), and changes nothing.
+TEST_F(FileCommandsTest, OpenNamesWhatIsNoConfigurationFileAndChangesNothing)
+{
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    wxDir::Make(path("folder"));
+    writeFileBytes(path("huge.mtb"), "");
+    ASSERT_EQ(::truncate(path("huge.mtb").c_str(), 10 << 20), 0);
+    const struct {
+        std::string file;
+        std::string message;
+    } rows[] = {
+        {path("pipe"), path("pipe") + " is a FIFO (named pipe), not a file."},
+        {path("folder"), path("folder") + " is a directory, not a file."},
+        {path("huge.mtb"), path("huge.mtb") + " is not a configuration file: it holds 10485760 bytes, more than the "
+                                              "1048576 a configuration may have."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        wxTEST_DIALOG(command(ID_FILE_OPEN), wxExpectModal<wxFileDialog>(row.file),
+                      ExpectMessage(row.message, "Cannot Open File", wxOK));
+        expectFixtureLoaded();
+    }
+}
+
+TEST_F(FileCommandsTest, SaveThroughASymbolicLinkKeepsTheLink)
+{
+    wxDir::Make(path("real"));
+    writeFileBytes(path("real/site.mtb"), "old");
+    ASSERT_EQ(::symlink("real/site.mtb", path("link.mtb").c_str()), 0);
+    wxTEST_DIALOG(command(ID_FILE_SAVE), wxExpectModal<wxFileDialog>(path("link.mtb")),
+                  ExpectMessage("Overwrite existing file?", "File Exists", wxYES));
+    struct stat info {};
+    ASSERT_EQ(::lstat(path("link.mtb").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(readFileBytes(path("real/site.mtb")), savedConfiguration());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -539,6 +539,37 @@ TEST_F(FirmwareUpdateTest, LinesTheUpdateCannotCarryOutAreRefusedBeforeTheFirstR
     EXPECT_EQ(simulator->router().requestCount(), 0);
 }
 
+// A file of the archive whose data does not read back whole stops the update right after its
+// confirmation, before the first request: no element before it is committed.
+TEST_F(FirmwareUpdateTest, FileThatDoesNotReadBackStopsTheUpdateBeforeItsFirstRequest)
+{
+    maker.buildFromMembers({{"manifest.dat", "##ManifestFormat=1\n##PlatformVerMin=0\nfirst.bin\nsecond.bin\n"},
+                            {"first.bin", patternBytes(2000, 1)},
+                            {"second.bin", patternBytes(2000, 2)}});
+    // The check value of "second.bin" in the archive's directory, changed: unmask, change, mask.
+    std::string bytes = maker.bytes();
+    std::string archive = bytes.substr(kPackageHeaderSize, bytes.size() - kPackageHeaderSize - 2);
+    maskPackageBytes(reinterpret_cast<unsigned char*>(archive.data()), archive.size());
+    const std::size_t local = archive.find("PK\x03\x04", archive.find("second.bin") - 30);
+    ASSERT_NE(local, std::string::npos);
+    archive[local + 14] = static_cast<char>(archive[local + 14] ^ 0x01); // CRC-32 in the local header
+    maker.setBytes(packageAround(archive));
+
+    load(maker.packagePath());
+    ASSERT_EQ(procedure->getState(), FirmwareProcedure::fsREADY) << "its lines and sizes are sound";
+    runStart = view.events.size();
+    procedure->onWriteButton();
+    EXPECT_EQ(procedure->getState(), FirmwareProcedure::fsFAILED);
+    const std::vector<std::string> run = view.eventsSince(runStart);
+    ASSERT_GE(run.size(), 3u);
+    EXPECT_EQ(run[0].substr(0, 20), "box:Firmware Update|");
+    EXPECT_EQ(run[1], "log:**ERROR** : the archive member 'second.bin' cannot be read whole.\n");
+    EXPECT_EQ(run[2].substr(0, 30), "box:Internal Error # fu001|An ");
+    EXPECT_EQ(simulator->router().requestCount(), 0);
+    EXPECT_TRUE(view.writeEnabled);
+    EXPECT_TRUE(view.exitEnabled);
+}
+
 // ---- loading ----
 
 TEST_F(FirmwareUpdateTest, PackageThatDoesNotLoadEndsBeforeTheDialogShows)

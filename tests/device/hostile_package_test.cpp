@@ -177,8 +177,8 @@ TEST_F(HostilePackageTest, SizesNoArchiveCanHoldAreRefusedBeforeAnythingIsRead)
 }
 
 // A member whose data does not match its recorded check value would be sent and then fail its
-// check on the router, after the files before it were committed; it is found at load.
-TEST_F(HostilePackageTest, DamagedMemberDataIsFoundAtLoadNotHalfWayThroughAnUpdate)
+// check on the router, after the files before it were committed; reading the files back finds it.
+TEST_F(HostilePackageTest, DamagedMemberDataIsFoundByReadingTheFilesBack)
 {
     const std::string manifest = "##ManifestFormat=1\n##PlatformVerMin=0\nfirst.bin\nsecond.bin\n";
     const std::string second = patternBytes(3000, 2);
@@ -188,8 +188,13 @@ TEST_F(HostilePackageTest, DamagedMemberDataIsFoundAtLoadNotHalfWayThroughAnUpda
     ASSERT_NE(data, std::string::npos);
     archive[data + 1500] = static_cast<char>(archive[data + 1500] ^ 0x01);
     maker.setBytes(packageAround(archive));
-    expectRefused(load(maker.packagePath()), "fu001",
-                  "**ERROR** : the archive member 'second.bin' cannot be read whole.\n");
+    EXPECT_TRUE(load(maker.packagePath()).ok) << "its lines and sizes are sound";
+    expectRefused(package.verifyFiles(), "fu001", "**ERROR** : the archive member 'second.bin' cannot be read whole.\n");
+
+    archive[data + 1500] = static_cast<char>(archive[data + 1500] ^ 0x01);
+    maker.setBytes(packageAround(archive));
+    EXPECT_TRUE(load(maker.packagePath()).ok);
+    EXPECT_TRUE(package.verifyFiles().ok) << "the same package undamaged";
 }
 
 // Members are found through the archive's index: a manifest naming every one of 65,000 members
@@ -216,6 +221,7 @@ TEST_F(HostilePackageTest, ArchiveOfSixtyFiveThousandMembersLoads)
     EXPECT_TRUE(outcome.ok) << outcome.logText << outcome.boxCaption;
     EXPECT_EQ(package.fileCount(), kMembers);
     EXPECT_EQ(package.totalBytes(), kMembers);
+    EXPECT_TRUE(package.verifyFiles().ok);
     std::unique_ptr<ArchiveMember> last = package.openMember("m/64999");
     ASSERT_TRUE(last);
     char byte = 0;
@@ -223,7 +229,7 @@ TEST_F(HostilePackageTest, ArchiveOfSixtyFiveThousandMembersLoads)
     EXPECT_EQ(byte, 'x');
 }
 
-TEST_F(HostilePackageTest, FilesNamedTwiceAreReadOnceAndCountedEachTime)
+TEST_F(HostilePackageTest, FilesNamedTwiceAreCountedEachTime)
 {
     maker.addFile("fw.bin", "12345");
     const PackageOutcome outcome = load(maker.build("##ManifestFormat=1\n##PlatformVerMin=0\nfw.bin\nfw.bin\n"));

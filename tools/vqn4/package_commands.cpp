@@ -1,5 +1,6 @@
 // The subcommands on firmware packages: create (the package builder) and check (the loader's
-// checks, as the firmware window makes them before it offers Write).
+// checks, as the firmware window makes them before it offers Write, and the reading back of every
+// file the update makes before its first request).
 
 #include <climits>
 
@@ -57,6 +58,12 @@ int runPackageCheck(Invocation& run)
     const PackageOutcome manifest = package.readManifest(engineeringMode);
     showPackageOutcome(run.console, manifest);
     if (!manifest.ok)
+        return kExitFailure;
+    // What the update checks right before its first request, so that a package this accepts
+    // updates completely or fails before anything is sent.
+    const PackageOutcome verified = package.verifyFiles();
+    showPackageOutcome(run.console, verified);
+    if (!verified.ok)
         return kExitFailure;
 
     wxString report;
