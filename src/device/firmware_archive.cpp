@@ -83,7 +83,8 @@ bool ArchiveMember::fill()
         return true;
     if (failed_ || lines_)
         return false;
-    // A block, or less for a small member: an archive may hold many thousands of tiny ones.
+    // A block, or less for a small member: an archive may hold many thousands of tiny ones, and
+    // the toolkit clears all of a read's buffer first.
     if (buffer_.empty())
         buffer_.resize(static_cast<std::size_t>(std::clamp<long long>(size_ + 1, 1, kBlockSize)));
     const wxLogNull quiet;
@@ -116,15 +117,6 @@ bool ArchiveMember::hasMore()
     return fill();
 }
 
-bool ArchiveMember::readThrough(bool (*stop)())
-{
-    while (fill()) {
-        if (stop())
-            return false;
-        position_ = filled_;
-    }
-    return !failed();
-}
 
 LineReader& ArchiveMember::lines(LineReader::Limits limits)
 {
@@ -196,4 +188,31 @@ std::unique_ptr<ArchiveMember> ArchiveIndex::open(const std::string& key) const
 {
     const wxZipEntry* entry = key.empty() ? nullptr : find(key);
     return entry ? ArchiveMember::open(archivePath_, *entry) : nullptr;
+}
+
+bool ArchiveIndex::readBack(const std::vector<std::string>& keys, std::string* failed, bool (*stop)()) const
+{
+    const wxLogNull quiet;
+    wxFFileInputStream file(archivePath_);
+    wxZipInputStream zip(file, wxConvISO8859_1);
+    std::vector<char> block(kBlockSize);
+    for (const std::string& key : keys) {
+        *failed = key;
+        const wxZipEntry* found = find(key);
+        if (!file.IsOk() || !found)
+            return false;
+        std::unique_ptr<wxZipEntry> entry(static_cast<wxZipEntry*>(found->Clone()));
+        if (!zip.OpenEntry(*entry))
+            return false;
+        // The toolkit clears all of a read's buffer first: ask a small member for little.
+        const auto want = static_cast<std::size_t>(std::clamp<long long>(entry->GetSize() + 1, 1, kBlockSize));
+        while (zip.Read(block.data(), want).LastRead() > 0) {
+            if (stop())
+                return false;
+        }
+        if (zip.GetLastError() != wxSTREAM_EOF || !zip.CloseEntry())
+            return false;
+    }
+    failed->clear();
+    return true;
 }

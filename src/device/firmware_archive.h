@@ -29,9 +29,6 @@ public:
     std::size_t read(void* buffer, std::size_t count);
     // Whether at least one more byte can be read.
     bool hasMore();
-    // Reads the rest of the member without keeping it; false when it cannot be read whole (or
-    // stop() asked to stop between two blocks).
-    bool readThrough(bool (*stop)());
     // The member's data could not be read whole (a damaged archive: bad data, wrong length or
     // check value), through read() or lines(), or its lines crossed their bounds.
     bool failed() const
@@ -75,6 +72,11 @@ public:
     const wxZipEntry* find(const std::string& key) const;
     std::unique_ptr<ArchiveMember> open(const std::string& key) const;
     std::size_t size() const { return entries_.size(); }
+
+    // Reads the files of these names through, one after the other from one opening of the
+    // archive: each must give the size and check value recorded. False at the first that does
+    // not (its name in *failed), or when stop() asks to stop between two blocks.
+    bool readBack(const std::vector<std::string>& keys, std::string* failed, bool (*stop)()) const;
 
 private:
     wxString archivePath_;

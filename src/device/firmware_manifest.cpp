@@ -157,15 +157,13 @@ PackageOutcome FirmwarePackage::countFile(const ManifestEntry& entry, std::unord
 PackageOutcome FirmwarePackage::verifyFiles()
 {
     interrupted_ = false;
-    for (const std::string& key : fileKeys_) {
-        std::unique_ptr<ArchiveMember> data = index_.open(key);
-        const bool whole = data && data->readThrough(interruptionRequested);
-        if (interruptionRequested())
-            return stopped();
-        if (!whole)
-            return archiveRefusal("the archive member '" + escapeControls(bytesToText(key.data(), key.size()), false) +
-                                  "' cannot be read whole");
-    }
+    std::string failed;
+    const bool whole = index_.readBack(fileKeys_, &failed, interruptionRequested);
+    if (interruptionRequested())
+        return stopped();
+    if (!whole)
+        return archiveRefusal("the archive member '" + escapeControls(bytesToText(failed.data(), failed.size()), false) +
+                              "' cannot be read whole");
     PackageOutcome verified;
     verified.ok = true;
     return verified;
