@@ -1,11 +1,9 @@
 // The Open and Save commands of the main window: configuration files (".mtb") in and out.
 
-#include <wx/file.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/wfstream.h>
 
 #include "app/main_frame.h"
 #include "common/display_text.h"
@@ -22,9 +20,10 @@ const wxString kConfigurationFilter = "Router Configuration Files(*.mtb)|*.mtb";
 // A reason of the core ("cannot open x: ...") as a sentence of a box.
 wxString asSentence(const wxString& reason)
 {
+    if (reason.empty())
+        return wxString();
     wxString text = reason;
-    if (!text.empty())
-        text[0] = wxToupper(text[0]);
+    text[0] = wxToupper(text[0]);
     return text + ".";
 }
 
@@ -96,8 +95,10 @@ void MainFrame::writeConfigurationFile(const wxString& path)
     if (saveConfigurationFile(pool_, fileNameBytes(path), &reason) == ConfigFileSave::saved)
         return;
     const wxArrayString& errors = pool_.getErrors();
-    const wxString message = errors.empty() ? kConfigSaveFailedText : errors[0];
-    wxMessageBox(message + "\n\n" + asSentence(reason), kConfigSaveFailedCaption, wxOK | wxICON_EXCLAMATION, this);
+    wxString message = errors.empty() ? kConfigSaveFailedText : errors[0];
+    if (!reason.empty())
+        message += "\n\n" + asSentence(reason);
+    wxMessageBox(message, kConfigSaveFailedCaption, wxOK | wxICON_EXCLAMATION, this);
 }
 
 bool MainFrame::routeTableIsValid()

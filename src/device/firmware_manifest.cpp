@@ -63,6 +63,25 @@ wxString limitReason(LineReader::Limit limit)
     return wxString::Format("the manifest is larger than %llu bytes", kMaxManifestBytes);
 }
 
+// A "##" line: a directive that describes the package, a deletion, or a line the update refuses.
+ManifestEntry classifyDirective(const wxString& line)
+{
+    ManifestEntry entry;
+    const wxString directive = line.Mid(2);
+    if (isSkippedDirective(directive)) {
+        entry.kind = ManifestEntry::directive;
+        return entry;
+    }
+    if (!directive.StartsWith("Delete="))
+        return refusedEntry("unknown directive '" + escapeControls(line, false) + "'");
+    entry.devicePath = line.Mid(9);
+    const wxString problem = pathProblem(entry.devicePath, elementPathRoom(false));
+    if (!problem.empty())
+        return refusedEntry(problem);
+    entry.kind = ManifestEntry::deletion;
+    return entry;
+}
+
 PackageOutcome archiveRefusal(const wxString& problem)
 {
     PackageOutcome refused = packageInternalError("fu001");
@@ -86,44 +105,32 @@ PackageOutcome FirmwarePackage::refuseManifestLine(int lineNumber, const wxStrin
 
 ManifestEntry FirmwarePackage::classifyManifestLine(const wxString& line) const
 {
-    ManifestEntry entry;
-    if (line.StartsWith("##")) {
-        const wxString directive = line.Mid(2);
-        if (isSkippedDirective(directive)) {
-            entry.kind = ManifestEntry::directive;
-            return entry;
-        }
-        if (!directive.StartsWith("Delete="))
-            return refusedEntry("unknown directive '" + escapeControls(line, false) + "'");
-        entry.devicePath = line.Mid(9);
-        const wxString problem = pathProblem(entry.devicePath, elementPathRoom(false));
-        if (!problem.empty())
-            return refusedEntry(problem);
-        entry.kind = ManifestEntry::deletion;
-        return entry;
-    }
-    entry.devicePath = line;
-    entry.devicePath.Replace("/", "\\");
+    if (line.StartsWith("##"))
+        return classifyDirective(line);
     if (hasControlCharacter(line))
         return refusedEntry(pathProblem(line, elementPathRoom(true)));
     // Location syntax ("file:...", "x#zip:...") has no place in a path of the archive: such a
     // line tries to reach something outside the package and is neither opened nor sent.
     if (line.find_first_of("#:") != wxString::npos)
         return refusedEntry("'" + line + "' holds '#' or ':', which no path of a package may hold");
+    ManifestEntry entry;
+    entry.devicePath = line;
+    entry.devicePath.Replace("/", "\\");
     entry.key = archiveMemberKey(entry.devicePath);
     const bool isFile = !entry.key.empty() && index_.find(entry.key) != nullptr;
     const wxString problem = pathProblem(entry.devicePath, elementPathRoom(isFile));
     if (!problem.empty())
         return refusedEntry(problem);
-    if (isFile && entry.key == kManifestMemberName) {
-        if (entry.devicePath != kManifestMemberName)
-            return refusedEntry("'" + line + "' names the manifest itself");
-        entry.kind = ManifestEntry::skipped;
-        return entry;
-    }
-    entry.kind = isFile ? ManifestEntry::file : ManifestEntry::directory;
-    if (!isFile)
+    if (!isFile) {
         entry.key.clear();
+        entry.kind = ManifestEntry::directory;
+    } else if (entry.key != kManifestMemberName) {
+        entry.kind = ManifestEntry::file;
+    } else if (entry.devicePath == kManifestMemberName) {
+        entry.kind = ManifestEntry::skipped;
+    } else {
+        return refusedEntry("'" + line + "' names the manifest itself");
+    }
     return entry;
 }
 
