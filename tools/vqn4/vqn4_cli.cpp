@@ -72,7 +72,10 @@ const std::vector<CommandSpec>& commands()
          {kPort, {"confirm", 0, "", "go ahead with the update (the confirmation question)"}, kYes}, 1, 1,
          runFirmware},
         {"package create", "package create [options] FOLDER PACKAGE",
-         "Makes a firmware package from the files of FOLDER.",
+         "Makes a firmware package from the files of FOLDER. FOLDER may hold only folders and regular files\n"
+         "(a symbolic link is refused, never followed), named as the update takes them: no control\n"
+         "character, '#' or ':', no blank at the end, no path longer than a request. PACKAGE is written\n"
+         "beside its name and renamed into place when whole (a link is written through to its target).",
          {{"manifest", 'm', "FILE", "manifest to pack as it is (default: one listing the folder)"},
           {"description", 'd', "TEXT", "description shown before the update (at most 160 bytes)"},
           {"min", 0, "N", "lowest platform version the package suits (default 0)"},
