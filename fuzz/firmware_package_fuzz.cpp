@@ -1,6 +1,6 @@
 // Loads the input as a firmware package and walks its manifest as the firmware update does: the
-// first pass, then every manifest line again, opening and reading each archive member a line
-// names.
+// first pass, then every manifest line again, judged as the update judges it, opening and reading
+// each archive member a line names.
 //
 // The input is a package without its trailer, with the archive not masked: the header (168
 // bytes), then the plain ZIP archive. The harness masks the archive and appends the right CRC
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     FirmwarePackage package;
-    const PackageOutcome loaded = package.loadPackage(packagePath());
+    const PackageOutcome loaded = package.loadPackage(packagePath().ToStdString());
     if (!loaded.ok) {
         checkRefusal(loaded);
         return 0;
@@ -118,15 +118,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(package.manifestFormat() == kManifestFormat && package.platformVerMin() >= 0);
     FUZZ_CHECK(package.fileCount() > 0 && package.totalBytes() > 0);
+    const PackageOutcome verified = package.verifyFiles();
+    if (!verified.ok) {
+        checkRefusal(verified);
+        return 0;
+    }
 
+    // The second pass judges each line as the update does: the first pass made the same checks,
+    // so no line may be refused now, and every file it read back must read back again.
     std::size_t budget = kReadLimit;
     wxString line;
     while (package.nextManifestLine(line)) {
         FUZZ_CHECK(!line.empty());
-        if (line.StartsWith("##"))
+        const ManifestEntry entry = package.classifyManifestLine(line);
+        FUZZ_CHECK(entry.kind != ManifestEntry::refused);
+        if (entry.kind != ManifestEntry::file)
             continue;
-        if (std::unique_ptr<ArchiveMember> member = package.openMember(line))
-            readMember(*member, budget);
+        std::unique_ptr<ArchiveMember> member = package.openMember(entry.devicePath);
+        FUZZ_CHECK(member);
+        readMember(*member, budget);
+        FUZZ_CHECK(!member->failed());
     }
+    FUZZ_CHECK(!package.manifestFailed());
     return 0;
 }

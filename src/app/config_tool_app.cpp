@@ -10,6 +10,7 @@
 #include "app/main_frame.h"
 #include "common/app_globals.h"
 #include "common/product.h"
+#include "common/display_text.h"
 
 namespace
 {
@@ -36,6 +37,7 @@ ConfigToolApp::ConfigToolApp()
 
 bool ConfigToolApp::OnInit()
 {
+    keepFileNameBytes();
     wxFileSystem::AddHandler(new wxZipFSHandler);
     if (!wxApp::OnInit())
         return false;

@@ -1,13 +1,12 @@
 // The Open and Save commands of the main window: configuration files (".mtb") in and out.
 
-#include <wx/file.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/wfstream.h>
 
 #include "app/main_frame.h"
+#include "common/display_text.h"
 #include "config/config_file.h"
 #include "config/config_schema.h"
 #include "device/ui/verbose_error_dialog.h"
@@ -17,6 +16,16 @@
 namespace {
 
 const wxString kConfigurationFilter = "Router Configuration Files(*.mtb)|*.mtb";
+
+// A reason of the core ("cannot open x: ...") as a sentence of a box.
+wxString asSentence(const wxString& reason)
+{
+    if (reason.empty())
+        return wxString();
+    wxString text = reason;
+    text[0] = wxToupper(text[0]);
+    return text + ".";
+}
 
 } // namespace
 
@@ -42,14 +51,14 @@ void MainFrame::onOpen(wxCommandEvent&)
 void MainFrame::openConfigurationFile(const wxString& path)
 {
     configDirectory_ = wxFileName(path).GetPath();
-    wxFile file;
-    {
-        wxLogNull quiet; // a file that cannot be opened changes nothing and says nothing
-        if (!file.Open(path, wxFile::read))
-            return;
+    const ConfigFileLoad load = loadConfigurationFile(pool_, fileNameBytes(path));
+    if (!load.wasRead()) {
+        // A file the system will not open changes nothing and says nothing; anything that is no
+        // configuration file at all (a folder, a FIFO, a huge file) is named as what it is.
+        if (!load.notOpened)
+            wxMessageBox(asSentence(load.fileProblem), kConfigFileRefusedCaption, wxOK | wxICON_ERROR, this);
+        return;
     }
-    wxFileInputStream input(file);
-    const ConfigFileLoad load = loadConfigurationFile(pool_, input);
     bool loaded = true;
     if (load.isCorrupt()) {
         wxMessageBox(kCorruptFileText, kCorruptFileCaption, wxOK | wxICON_ERROR, this);
@@ -93,13 +102,15 @@ void MainFrame::onSave(wxCommandEvent&)
 
 bool MainFrame::writeConfigurationFile(const wxString& path)
 {
-    const ConfigFileSave result = saveConfigurationFile(pool_, path);
-    if (result == ConfigFileSave::writeFailed) {
-        const wxArrayString& errors = pool_.getErrors();
-        wxMessageBox(errors.empty() ? kConfigSaveFailedText : errors[0], kConfigSaveFailedCaption,
-                     wxOK | wxICON_EXCLAMATION, this);
-    }
-    return result == ConfigFileSave::saved;
+    wxString reason;
+    if (saveConfigurationFile(pool_, fileNameBytes(path), &reason) == ConfigFileSave::saved)
+        return true;
+    const wxArrayString& errors = pool_.getErrors();
+    wxString message = errors.empty() ? kConfigSaveFailedText : errors[0];
+    if (!reason.empty())
+        message += "\n\n" + asSentence(reason);
+    wxMessageBox(message, kConfigSaveFailedCaption, wxOK | wxICON_EXCLAMATION, this);
+    return false;
 }
 
 bool MainFrame::routeTableIsValid()

@@ -1,13 +1,17 @@
 #include "common/line_reader.h"
 
+#include <algorithm>
+
 namespace {
 constexpr std::size_t kChunk = 4096;
 }
 
-LineReader::LineReader(wxInputStream& input) : input_(input), buffer_(kChunk) {}
+LineReader::LineReader(wxInputStream& input, Limits limits) : input_(input), limits_(limits), buffer_(kChunk) {}
 
 bool LineReader::fill()
 {
+    if (limit_ != Limit::none)
+        return false;
     if (position_ < size_)
         return true;
     if (ended_)
@@ -29,33 +33,59 @@ int LineReader::peekByte()
     return fill() ? buffer_[position_] : -1;
 }
 
+// Counts bytes taken against the largest total; false once it is crossed.
+bool LineReader::take(std::size_t count)
+{
+    position_ += count;
+    consumed_ += count;
+    if (consumed_ <= limits_.largestTotal)
+        return true;
+    limit_ = Limit::largeInput;
+    return false;
+}
+
 bool LineReader::atEnd()
 {
     return !fill();
 }
 
-bool LineReader::readLine(wxString& line)
+bool LineReader::readLineBytes(std::string& line)
 {
     line.clear();
     if (!fill())
         return false;
-    std::string bytes;
     for (;;) {
-        const int byte = peekByte();
-        if (byte < 0)
-            break;
-        ++position_;
-        if (byte == '\n')
-            break;
-        if (byte == '\r') {
-            if (peekByte() == '\n')
-                ++position_;
-            break;
+        if (!fill())
+            return limit_ == Limit::none;
+        // The bytes up to the next terminator in the block, in one step.
+        const unsigned char* begin = buffer_.data() + position_;
+        const unsigned char* end = buffer_.data() + size_;
+        const unsigned char* stop = std::find_if(begin, end, [](unsigned char c) { return c == '\n' || c == '\r'; });
+        const std::size_t count = static_cast<std::size_t>(stop - begin);
+        if (count > limits_.longestLine - line.size()) {
+            limit_ = Limit::longLine;
+            return false;
         }
-        bytes.push_back(static_cast<char>(byte));
+        line.append(reinterpret_cast<const char*>(begin), count);
+        if (!take(count))
+            return false;
+        if (stop == end)
+            continue;
+        const bool carriageReturn = *stop == '\r';
+        if (!take(1))
+            return false;
+        if (carriageReturn && peekByte() == '\n' && !take(1))
+            return false;
+        return limit_ == Limit::none;
     }
-    line = bytesToText(bytes.data(), bytes.size());
-    return true;
+}
+
+bool LineReader::readLine(wxString& line)
+{
+    std::string bytes;
+    const bool read = readLineBytes(bytes);
+    line = read ? bytesToText(bytes.data(), bytes.size()) : wxString();
+    return read;
 }
 
 wxString bytesToText(const void* data, std::size_t length)

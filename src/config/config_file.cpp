@@ -1,7 +1,12 @@
 #include "config/config_file.h"
 
+#include <wx/file.h>
 #include <wx/log.h>
 #include <wx/wfstream.h>
+
+#include "common/atomic_file.h"
+#include "common/display_text.h"
+#include "common/input_file.h"
 
 #include "config/config_schema.h"
 
@@ -16,6 +21,7 @@ const wxString kFileErrorsQuestion = "The configuration file contains errors.\n"
 const wxString kConfigSaveFailedCaption = "Write Error";
 const wxString kConfigSaveFailedText =
     "An error occured while saving configuration.\nPlease check that the file is writable.";
+const wxString kConfigFileRefusedCaption = "Cannot Open File";
 
 ConfigFileLoad loadConfigurationFile(ConfigurationPool& pool, wxInputStream& input)
 {
@@ -37,23 +43,36 @@ ConfigFileLoad loadConfigurationFile(ConfigurationPool& pool, wxInputStream& inp
     return load;
 }
 
-ConfigFileSave saveConfigurationFile(ConfigurationPool& pool, const wxString& path)
+ConfigFileLoad loadConfigurationFile(ConfigurationPool& pool, const std::string& path)
 {
-    bool opened = false;
-    bool saved = false;
-    {
-        wxLogNull quiet; // the result tells what went wrong
-        wxTempFileOutputStream output(path);
-        opened = output.IsOk();
-        if (opened) {
-            saved = pool.writeValuesToStream(output) == cpstatNO_ERROR && output.Commit();
-            if (!saved)
-                output.Discard();
-        }
+    ConfigFileLoad load;
+    wxFile file;
+    long long size = 0;
+    if (!openRegularFile(path, &file, &size, &load.fileProblem, &load.notOpened))
+        return load;
+    if (static_cast<unsigned long long>(size) > kMaxConfigBytes) {
+        load.fileProblem = wxString::Format("%s is not a configuration file: it holds %lld bytes, more than the "
+                                            "%llu a configuration may have",
+                                            fileNameText(path), size, kMaxConfigBytes);
+        return load;
     }
-    if (!opened) {
+    wxFileInputStream input(file);
+    return loadConfigurationFile(pool, input);
+}
+
+ConfigFileSave saveConfigurationFile(ConfigurationPool& pool, const std::string& path, wxString* reason)
+{
+    AtomicFile file(path);
+    if (!file.open()) {
         wxLogDebug("Could not open file for output");
+        if (reason)
+            *reason = file.error();
         return ConfigFileSave::notOpened;
     }
-    return saved ? ConfigFileSave::saved : ConfigFileSave::writeFailed;
+    AtomicFileOutputStream output(file);
+    if (pool.writeValuesToStream(output) == cpstatNO_ERROR && file.commit())
+        return ConfigFileSave::saved;
+    if (reason)
+        *reason = file.error();
+    return ConfigFileSave::writeFailed;
 }

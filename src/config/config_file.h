@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <wx/arrstr.h>
 #include <wx/stream.h>
 #include <wx/string.h>
@@ -11,6 +13,12 @@
 
 // What reading a configuration file found.
 struct ConfigFileLoad {
+    // Set when the file was not read at all (the pool is then untouched): a sentence naming the
+    // file and why ("x is a directory, not a file", "cannot open x: Permission denied").
+    wxString fileProblem;
+    // The system refused to open the file (missing, permissions), as opposed to a path that is no
+    // file or a file too large to be a configuration.
+    bool notOpened = false;
     ConfigPoolStatus status = cpstatNO_ERROR;
     // The pool's messages ("Line %d: ..."), taken before the checksum computation clears them.
     wxArrayString errors;
@@ -19,6 +27,7 @@ struct ConfigFileLoad {
     wxString calculated; // from the values read, "%04x"
     wxString stored;     // the file's "CheckSum" value
 
+    bool wasRead() const { return fileProblem.empty(); }
     bool hasItemsInError() const { return status != cpstatNO_ERROR && status != cpstatINCOMPLETE_READ; }
     bool isCorrupt() const { return checksumCompared && calculated != stored; }
     // Open takes such a file without a word.
@@ -32,16 +41,22 @@ struct ConfigFileLoad {
 // whether it stays is the caller's decision.
 ConfigFileLoad loadConfigurationFile(ConfigurationPool& pool, wxInputStream& input);
 
+// The same for a file named by its path (bytes, as the system knows it). Only a regular file of
+// at most kMaxConfigBytes is read, and looking at it never blocks; anything else is not read and
+// fileProblem tells why.
+ConfigFileLoad loadConfigurationFile(ConfigurationPool& pool, const std::string& path);
+
 enum class ConfigFileSave {
     saved,
     notOpened,   // the file could not be created; nothing changed
     writeFailed, // the pool's first error tells why; the old file, if any, is untouched
 };
 
-// Writes the pool as it stands (the caller stores the checksum first). The new file is written
-// beside the old one and renamed over it only when every line was written, so a failed save (full
-// disk, lost connection) leaves the old file as it was.
-ConfigFileSave saveConfigurationFile(ConfigurationPool& pool, const wxString& path);
+// Writes the pool as it stands (the caller stores the checksum first) in one step (AtomicFile):
+// the path always names the whole old file or the whole new one, a failed save (full disk, lost
+// connection, a killed program) leaves the old file as it was, and a symbolic link is saved
+// through. *reason, when given, gets the system's reason of a failure, naming the file.
+ConfigFileSave saveConfigurationFile(ConfigurationPool& pool, const std::string& path, wxString* reason = nullptr);
 
 // What the Open command says about a file it refuses, and asks about a file with items in error.
 extern const wxString kCorruptFileCaption;
@@ -52,3 +67,5 @@ extern const wxString kFileErrorsQuestion;
 // the pool has none of its own.
 extern const wxString kConfigSaveFailedCaption;
 extern const wxString kConfigSaveFailedText;
+// The caption of the box about a file Open does not read (not a file, too large).
+extern const wxString kConfigFileRefusedCaption;

@@ -253,7 +253,12 @@ ConfigPoolStatus StringConfigItem::parseValue(const wxString& text, bool store)
 
 ConfigPoolStatus StringConfigItem::writeToStream(wxOutputStream& output) const
 {
+    // Every line break is written as the marker, whatever its form: a CR (alone or before a LF)
+    // written as it is would end the line there on reading, and the rest of the value would read
+    // as a line of its own.
     wxString text = value_;
+    text.Replace("\r\n", "\n");
+    text.Replace("\r", "\n");
     text.Replace("\n", kLineBreakMarker);
     return writeLine(output, text);
 }

@@ -7,7 +7,15 @@
 namespace {
 // Lines taken from one input, comments and empty lines included.
 constexpr int kMaxInputLines = 1025;
+
+wxString limitMessage(LineReader::Limit limit, int lineNumber)
+{
+    if (limit == LineReader::Limit::longLine)
+        return wxString::Format("Line %d: Line is longer than %d characters.", lineNumber,
+                                static_cast<int>(kMaxConfigLineBytes));
+    return wxString::Format("Input file is larger than %llu bytes.", kMaxConfigBytes);
 }
+} // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(ConfigurationPool, wxObject);
 
@@ -42,16 +50,23 @@ ConfigPoolStatus ConfigurationPool::readValuesFromStream(wxInputStream& input)
     errors_.Clear();
     int lineNumber = 0;
     int accepted = 0;
-    LineReader reader(input);
+    LineReader::Limits limits;
+    limits.longestLine = kMaxConfigLineBytes;
+    limits.largestTotal = kMaxConfigBytes;
+    LineReader reader(input, limits);
     wxString line;
     while (!reader.atEnd()) {
         if (lineNumber >= kMaxInputLines) {
             errors_.Add("Input file contains too many lines.");
             return cpstatERROR;
         }
-        reader.readLine(line);
-        line = trimRight(line);
+        const bool read = reader.readLine(line);
         ++lineNumber;
+        if (!read && reader.limit() != LineReader::Limit::none) {
+            errors_.Add(limitMessage(reader.limit(), lineNumber));
+            return cpstatERROR;
+        }
+        line = trimRight(line);
         if (line.length() < 3 || line[0] == ';' || line[0] == '#')
             continue;
 

@@ -11,6 +11,12 @@
 
 #include "config/config_item.h"
 
+// Bounds of a configuration read from outside (a file, a router): far above anything the pool
+// writes (about 100 KB at the very most, lines of a few hundred bytes), far below what could
+// strain memory or time.
+constexpr std::size_t kMaxConfigLineBytes = 4096;
+constexpr unsigned long long kMaxConfigBytes = 1024 * 1024;
+
 // The typed, keyed configuration: owns its items, finds them by exact key, keeps their
 // insertion order (the line order of files), and reads and writes them as meta-configuration
 // text, collecting one message per problem.
@@ -31,7 +37,9 @@ public:
     const wxArrayString& getErrors() const { return errors_; }
     void setUnmodified();
 
-    // Reads "key=value" lines (CR LF, LF or lone CR ends, at most 1025 lines) into the items.
+    // Reads "key=value" lines (CR LF, LF or lone CR ends, at most 1025 lines) into the items. A
+    // line longer than kMaxConfigLineBytes or an input larger than kMaxConfigBytes ends the read
+    // there with an error, like too many lines.
     ConfigPoolStatus readValuesFromStream(wxInputStream& input);
     // Writes the header comment lines and every active item, in pool order, with CR LF.
     ConfigPoolStatus writeValuesToStream(wxOutputStream& output);

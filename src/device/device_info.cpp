@@ -2,6 +2,8 @@
 
 #include <wx/tokenzr.h>
 
+#include "common/display_text.h"
+#include "config/config_pool.h"
 #include "device/device_procedure.h"
 
 namespace {
@@ -49,4 +51,19 @@ DeviceInfo parseDeviceInfo(const ConfigMessage& answer)
         info.platformConverted = convertField(fields.GetNextToken(), info.platform);
     }
     return info;
+}
+
+wxString identityProblem(const ConfigurationPool& pool, const wxString& key, const wxString& value)
+{
+    ConfigurationItem* item = pool.findItem(key);
+    if (!item)
+        return wxString();
+    if (escapeControls(value, false) != value)
+        return item->getDescription() + " \"" + escapeControls(value, false) + "\" holds a control character";
+    const ConfigPoolStatus status = item->parseValue(value, false);
+    if (status == cpstatNO_ERROR)
+        return wxString();
+    wxString reason = item->getErrorText(status);
+    reason.Replace("\n", " ");
+    return reason;
 }

@@ -4,6 +4,8 @@
 
 #include "link/config_message.h"
 
+class ConfigurationPool;
+
 // The router's identification, from the text of an `s` answer: "serial;channels;platform".
 struct DeviceInfo {
     int status = -1;       // payload byte 0; 0 when the router vouches for the information
@@ -27,3 +29,8 @@ struct DeviceInfo {
 // between separators; numbers must convert completely as decimal integers (leading blanks and a
 // sign allowed).
 DeviceInfo parseDeviceInfo(const ConfigMessage& answer);
+
+// Why a text of the router's identity cannot be kept in the pool item of this key, or empty when
+// it can: a control character (which would end or add lines of a saved file), or a value the item
+// refuses (too long, a channel count out of range). The reason names the item.
+wxString identityProblem(const ConfigurationPool& pool, const wxString& key, const wxString& value);

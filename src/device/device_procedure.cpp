@@ -4,6 +4,7 @@
 
 #include <wx/time.h>
 
+#include "common/display_text.h"
 #include "device/device_info.h"
 #include "link/port_problem.h"
 #include "link/serial_port.h"
@@ -87,7 +88,7 @@ bool DeviceProcedure::acceptVersion(wxString& version)
         return false;
     }
     version = payloadText(response(), 0);
-    view_.appendLog("Firmware Version : " + version + "\n");
+    view_.appendLog("Firmware Version : " + escapeControls(version, false) + "\n");
     return true;
 }
 
@@ -107,7 +108,7 @@ bool DeviceProcedure::acceptConfigurationDeviceInfo(DeviceInfo& info)
         fail(2, " **FAILED** : The device information returned is invalid (bad format).", 0);
         return false;
     }
-    view_.appendLog("Serial Number : " + info.serial + "\n");
+    view_.appendLog("Serial Number : " + escapeControls(info.serial, false) + "\n");
     return true;
 }
 

@@ -4,17 +4,17 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 
 #include <unistd.h>
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/wfstream.h>
-#include <wx/zipstrm.h>
 
 #include "common/crc16.h"
+#include "common/display_text.h"
+#include "common/input_file.h"
+#include "common/interruption.h"
 
 const wxString kPackageErrorCaption = "Firmware Update Error";
 
@@ -22,9 +22,6 @@ namespace {
 
 // Packages are read and unmasked in blocks of this size.
 constexpr std::size_t kBlockSize = 256 * 1024;
-
-const wxString kTooOldText = "This software is too old to process the selected firmware package.\n"
-                             "Please upgrade to the current version.";
 
 PackageOutcome refuse(const wxString& logText, const wxString& boxMessage = wxString())
 {
@@ -67,19 +64,20 @@ bool readFully(wxFile& file, void* buffer, std::size_t count)
     return true;
 }
 
-// The archive name of an entry as the bytes of the archive give it: names flagged as UTF-8
-// are kept in UTF-8, the others byte for byte.
-std::string entryKey(const wxZipEntry& entry)
+// The package file's name without folder and extension, from its bytes.
+wxString nameWithoutExtension(const std::string& path)
 {
-    const wxString name = entry.GetInternalName();
-    if (entry.GetFlags() & wxZIP_LANG_ENC_UTF8) {
-        const wxScopedCharBuffer utf8 = name.utf8_str();
-        return std::string(utf8.data(), utf8.length());
-    }
-    return textToBytes(name);
+    std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return fileNameText(name);
 }
 
 } // namespace
+
+const wxString kPackageTooOldText = "This software is too old to process the selected firmware package.\n"
+                                    "Please upgrade to the current version.";
 
 PackageOutcome packageInternalError(const wxString& code)
 {
@@ -90,6 +88,11 @@ PackageOutcome packageInternalError(const wxString& code)
                          "This may indicate a malformed firmware package.\n"
                          "(Internal error # " + code + " )";
     return outcome;
+}
+
+PackageOutcome packageInterrupted()
+{
+    return refuse(wxString("**ERROR** : ") + kInterruptedText + "\n");
 }
 
 std::uint16_t packageCheckValue(std::uint16_t crc)
@@ -119,95 +122,6 @@ int parseDirectiveNumber(const wxString& text)
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-std::string archiveMemberKey(const wxString& path)
-{
-    wxString name = path;
-    name.Replace("\\", "/");
-    bool isDirectory = false;
-    const wxString internal = wxZipEntry::GetInternalName(name, wxPATH_UNIX, &isDirectory);
-    if (isDirectory || internal.empty())
-        return std::string();
-    return textToBytes(internal);
-}
-
-// ---------------------------------------------------------------------------------------------
-// ArchiveMember
-
-struct ArchiveMember::Streams {
-    explicit Streams(const wxString& path) : file(path), zip(file, wxConvISO8859_1) {}
-    wxFFileInputStream file;
-    wxZipInputStream zip;
-};
-
-std::unique_ptr<ArchiveMember> ArchiveMember::open(const wxString& archivePath, const std::string& key)
-{
-    if (archivePath.empty() || key.empty())
-        return nullptr;
-    const wxLogNull quiet; // a damaged archive is reported by the caller, not by the toolkit
-    std::unique_ptr<ArchiveMember> member(new ArchiveMember);
-    member->streams_ = std::make_unique<Streams>(archivePath);
-    Streams& streams = *member->streams_;
-    if (!streams.file.IsOk() || !streams.zip.IsOk())
-        return nullptr;
-    for (;;) {
-        std::unique_ptr<wxZipEntry> entry(streams.zip.GetNextEntry());
-        if (!entry)
-            return nullptr;
-        if (entry->IsDir() || entryKey(*entry) != key)
-            continue;
-        if (!streams.zip.OpenEntry(*entry))
-            return nullptr;
-        member->size_ = entry->GetSize();
-        return member;
-    }
-}
-
-ArchiveMember::~ArchiveMember() = default;
-
-bool ArchiveMember::fill()
-{
-    if (position_ < filled_)
-        return true;
-    if (failed_ || lines_)
-        return false;
-    buffer_.resize(kBlockSize);
-    const wxLogNull quiet;
-    streams_->zip.Read(buffer_.data(), buffer_.size());
-    filled_ = streams_->zip.LastRead();
-    position_ = 0;
-    if (filled_ == 0) {
-        const wxStreamError error = streams_->zip.GetLastError();
-        failed_ = error != wxSTREAM_NO_ERROR && error != wxSTREAM_EOF;
-        return false;
-    }
-    return true;
-}
-
-std::size_t ArchiveMember::read(void* buffer, std::size_t count)
-{
-    auto* out = static_cast<unsigned char*>(buffer);
-    std::size_t done = 0;
-    while (done < count && fill()) {
-        const std::size_t take = std::min(count - done, filled_ - position_);
-        std::copy_n(buffer_.data() + position_, take, out + done);
-        position_ += take;
-        done += take;
-    }
-    return done;
-}
-
-bool ArchiveMember::hasMore()
-{
-    return fill();
-}
-
-LineReader& ArchiveMember::lines()
-{
-    if (!lines_)
-        lines_ = std::make_unique<LineReader>(streams_->zip);
-    return *lines_;
-}
-
 // ---------------------------------------------------------------------------------------------
 // FirmwarePackage
 
@@ -231,23 +145,36 @@ FirmwarePackage::~FirmwarePackage()
         wxRemoveFile(tempArchivePath_);
 }
 
-PackageOutcome FirmwarePackage::loadPackage(const wxString& packagePath)
+PackageOutcome FirmwarePackage::stopped()
+{
+    interrupted_ = true;
+    return packageInterrupted();
+}
+
+PackageOutcome FirmwarePackage::loadPackage(const std::string& packagePath)
 {
     headerAccepted_ = false;
+    interrupted_ = false;
     manifest_.reset();
+    index_.clear();
+    indexProblem_ = "the package is not loaded";
     wxFile package;
-    {
-        const wxLogNull quiet; // the failure is reported in the log, not in a toolkit box
-        if (!wxFileName::FileExists(packagePath) || !package.Open(packagePath, wxFile::read))
-            return refuse("**ERROR** : Could not open the package file.\n");
+    long long size = 0;
+    wxString problem;
+    bool notOpened = false;
+    if (!openRegularFile(packagePath, &package, &size, &problem, &notOpened)) {
+        PackageOutcome refused = refuse("**ERROR** : Could not open the package file.\n");
+        // A path that is no file at all is named as what it is; the window shows nothing else.
+        if (!notOpened) {
+            refused.boxCaption = kPackageErrorCaption;
+            refused.boxMessage = "The selected firmware package could not be opened:\n" + problem + ".";
+        }
+        return refused;
     }
-    const wxFileOffset size = package.Length();
-    if (size == wxInvalidOffset)
-        return readError();
 
     // A file too short for a header and a trailer is no package.
     unsigned char header[kPackageHeaderSize];
-    if (size < static_cast<wxFileOffset>(kPackageHeaderSize + kPackageTrailerSize) ||
+    if (size < static_cast<long long>(kPackageHeaderSize + kPackageTrailerSize) ||
         !readFully(package, header, sizeof header) || littleEndian16(header) != kPackageSignature1 ||
         littleEndian16(header + 2) != kPackageSignature2)
         return refuse("**ERROR** : Invalid file identification.\n", "The selected file is not a firmware package.");
@@ -258,20 +185,28 @@ PackageOutcome FirmwarePackage::loadPackage(const wxString& packagePath)
         return refuse("**ERROR** : Firmware package is not for a stream router.\n",
                       "The selected firmware package is not intended for a stream router.");
     if (formatVersion > kPackageFormatVersion)
-        return refuse("**ERROR** : Software too old to recognise firmware package format.\n", kTooOldText);
+        return refuse("**ERROR** : Software too old to recognise firmware package format.\n", kPackageTooOldText);
 
     const unsigned char* text = header + 8;
     description_ = bytesToText(text, std::find(text, text + kPackageDescriptionSize, 0) - text);
-    packageName_ = wxFileName(packagePath).GetName();
+    packageName_ = nameWithoutExtension(packagePath);
     headerAccepted_ = true;
+    return unmask(package, size - static_cast<long long>(kPackageHeaderSize + kPackageTrailerSize));
+}
 
+// Copies the archive into the temporary archive, unmasked, and checks the trailer against the
+// CRC-16 of the stored bytes.
+PackageOutcome FirmwarePackage::unmask(wxFile& package, long long archiveSize)
+{
+    archiveSize_ = 0;
     if (!tempArchive_.IsOpened() || tempArchive_.Seek(0) != 0 || ::ftruncate(tempArchive_.fd(), 0) != 0)
         return tempFileError();
 
     std::vector<unsigned char> block(kBlockSize);
     std::uint16_t crc = kCrc16Initial;
-    long long remaining = size - static_cast<long long>(kPackageHeaderSize + kPackageTrailerSize);
-    while (remaining > 0) {
+    for (long long remaining = archiveSize; remaining > 0;) {
+        if (interruptionRequested())
+            return stopped();
         const std::size_t want = static_cast<std::size_t>(std::min<long long>(remaining, kBlockSize));
         if (!readFully(package, block.data(), want))
             return readError();
@@ -287,111 +222,13 @@ PackageOutcome FirmwarePackage::loadPackage(const wxString& packagePath)
     if (littleEndian16(trailer) != packageCheckValue(crc))
         return refuse("**ERROR** : Firmware package failed CRC check.\n", "The firmware package is corrupt.\n");
 
+    archiveSize_ = archiveSize;
+    // A directory that cannot be used is told by the manifest's first pass ("fu001"), as any
+    // other archive that cannot be read.
+    indexProblem_.clear();
+    if (!index_.build(tempArchivePath_, archiveSize_, &indexProblem_) && indexProblem_ == kInterruptedText)
+        return stopped();
     PackageOutcome outcome;
     outcome.ok = true;
     return outcome;
-}
-
-PackageOutcome FirmwarePackage::readManifest(bool engineering)
-{
-    manifest_.reset();
-    std::unique_ptr<ArchiveMember> counting = openMember(kManifestMemberName);
-    if (!counting)
-        return packageInternalError("fu001");
-
-    manifestFormat_ = 0;
-    totalBytes_ = 0;
-    fileCount_ = 0;
-    deleteCount_ = 0;
-    platformVerMin_ = -1;
-    platformVerMax_ = -1;
-
-    // The sizes of the archive's files, read once from its directory.
-    std::map<std::string, long long> sizes;
-    {
-        const wxLogNull quiet;
-        wxFFileInputStream file(tempArchivePath_);
-        wxZipInputStream zip(file, wxConvISO8859_1);
-        if (!file.IsOk())
-            return packageInternalError("fu001");
-        while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()})
-            if (!entry->IsDir())
-                sizes.emplace(entryKey(*entry), entry->GetSize());
-    }
-
-    const wxLogNull quiet;
-    LineReader& reader = counting->lines();
-    wxString line;
-    while (reader.readLine(line)) {
-        line = trimRight(line);
-        if (line.empty())
-            continue;
-        if (line.StartsWith(kManifestFormatDirective))
-            manifestFormat_ = parseDirectiveNumber(line.Mid(wxStrlen(kManifestFormatDirective)));
-        else if (line.StartsWith(kPlatformVerMinDirective))
-            platformVerMin_ = parseDirectiveNumber(line.Mid(wxStrlen(kPlatformVerMinDirective)));
-        else if (line.StartsWith(kPlatformVerMaxDirective))
-            platformVerMax_ = parseDirectiveNumber(line.Mid(wxStrlen(kPlatformVerMaxDirective)));
-        else if (line.StartsWith(kDeleteDirective))
-            ++deleteCount_;
-        // Directive lines never name a file to send; element lines name one when the archive
-        // has it.
-        if (line.StartsWith("##"))
-            continue;
-        const auto found = sizes.find(archiveMemberKey(line));
-        if (found != sizes.end()) {
-            totalBytes_ += found->second;
-            ++fileCount_;
-        }
-    }
-    if (counting->failed())
-        return packageInternalError("fu001");
-
-    if (manifestFormat_ < 1 || platformVerMin_ < 0)
-        return packageInternalError("fu004");
-    if (manifestFormat_ > kManifestFormat)
-        return refuse(wxString(), kTooOldText);
-
-    PackageOutcome outcome;
-    if (engineering)
-        outcome.logText = wxString::Format("%lld bytes in files to transfer", totalBytes_);
-    if (!rewindManifest())
-        return packageInternalError("fu001");
-    if (totalBytes_ == 0) {
-        PackageOutcome refused = packageInternalError("fu002");
-        refused.logText = outcome.logText;
-        return refused;
-    }
-    outcome.ok = true;
-    return outcome;
-}
-
-bool FirmwarePackage::rewindManifest()
-{
-    manifest_ = openMember(kManifestMemberName);
-    return manifest_ != nullptr;
-}
-
-bool FirmwarePackage::nextManifestLine(wxString& line)
-{
-    if (!manifest_)
-        return false;
-    const wxLogNull quiet;
-    LineReader& reader = manifest_->lines();
-    while (reader.readLine(line)) {
-        line = trimRight(line);
-        if (!line.empty())
-            return true;
-    }
-    return false;
-}
-
-bool FirmwarePackage::manifestFailed() const
-{
-    return !manifest_ || manifest_->failed();
-}
-
-std::unique_ptr<ArchiveMember> FirmwarePackage::openMember(const wxString& path) const
-{
-    return ArchiveMember::open(tempArchivePath_, archiveMemberKey(path));
 }

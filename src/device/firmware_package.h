@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <wx/file.h>
 #include <wx/string.h>
 
 #include "common/line_reader.h"
+#include "device/firmware_archive.h"
 
 // The firmware package file (".vpk"), as the loader reads it and the package builder writes it
 // (docs/firmware-package.md describes it for the people who make packages):
@@ -56,6 +58,10 @@ struct PackageOutcome {
 
 // The internal-error box of a malformed package ("fu001" to "fu004").
 PackageOutcome packageInternalError(const wxString& code);
+// The refusal of an operation stopped by an interruption (see common/interruption.h).
+PackageOutcome packageInterrupted();
+// The box text of a package or manifest of a newer format.
+extern const wxString kPackageTooOldText;
 
 // The trailer value for a CRC-16 over the stored archive bytes: its 16-bit complement.
 std::uint16_t packageCheckValue(std::uint16_t crc);
@@ -67,42 +73,35 @@ void maskPackageBytes(unsigned char* bytes, std::size_t count);
 // stops at the first other character, no digits read as 0; held to the 32-bit range.
 int parseDirectiveNumber(const wxString& text);
 
-// The archive name a manifest path stands for: "\" read as "/", leading "/" and "./" dropped.
-// Empty when the path cannot name a file (it is empty or ends in a separator).
-std::string archiveMemberKey(const wxString& path);
+// Every file element goes to the router under this name before its move.
+constexpr const char* kFirmwareDeviceTempName = "\\fwupdate.tmp";
 
-// One member of an archive, opened for reading. Reading never goes past the member's data.
-class ArchiveMember {
-public:
-    // Opens the member stored under exactly the given archive name (archiveMemberKey); null when
-    // the archive has no such file or cannot be read. Nothing else than the archive file is
-    // ever opened, whatever the name holds.
-    static std::unique_ptr<ArchiveMember> open(const wxString& archivePath, const std::string& key);
-    ~ArchiveMember();
+// Bounds of the manifest as it is read: a line far longer than any path a request can carry, a
+// manifest far larger than one listing the most files an archive may hold.
+constexpr std::size_t kMaxManifestLineBytes = 1024;
+constexpr unsigned long long kMaxManifestBytes = 64ULL * 1024 * 1024;
 
-    // The size recorded in the archive.
-    long long size() const { return size_; }
-    // Reads up to count bytes; returns how many were read (0 at the end or on an error).
-    std::size_t read(void* buffer, std::size_t count);
-    // Whether at least one more byte can be read.
-    bool hasMore();
-    // The member's data could not be read whole (a damaged archive), through read() or lines().
-    bool failed() const { return failed_ || (lines_ && lines_->failed()); }
-    // A text reader over the member, from its first byte.
-    LineReader& lines();
+// The longest element path a request can carry whole: `C` and `D` put a flags byte before it,
+// `M` (the move of a file) a flags byte, the temporary name and two terminators. A longer path
+// would reach the router cut short, naming another file.
+std::size_t elementPathRoom(bool file);
 
-private:
-    struct Streams;
-    ArchiveMember() = default;
-    bool fill();
-
-    std::unique_ptr<Streams> streams_;
-    std::unique_ptr<LineReader> lines_;
-    long long size_ = 0;
-    std::vector<unsigned char> buffer_;
-    std::size_t position_ = 0;
-    std::size_t filled_ = 0;
-    bool failed_ = false;
+// What one manifest line asks of the update, judged by every check the update makes before it
+// acts on a line. The first pass makes the same checks, so that a package the update would stop
+// part way is refused before its first request.
+struct ManifestEntry {
+    enum Kind {
+        directive, // "##ManifestFormat=", "##PlatformVerMin=", "##PlatformVerMax=": nothing to do
+        deletion,  // "##Delete=": devicePath as written
+        file,      // an archive member: sent, checked and moved to devicePath
+        directory, // no archive member: created as devicePath
+        skipped,   // the line "manifest.dat": the manifest itself is never sent
+        refused,   // the update cannot carry it out ("fu003"): reason tells why
+    };
+    Kind kind = refused;
+    wxString devicePath; // "/" turned into "\" for files and directories
+    std::string key;     // file, skipped: the archive member's name
+    wxString reason;
 };
 
 // A firmware package opened for an update: its check and unmasking into a private temporary
@@ -117,12 +116,23 @@ public:
     FirmwarePackage(const FirmwarePackage&) = delete;
     FirmwarePackage& operator=(const FirmwarePackage&) = delete;
 
-    // Checks the package file and writes its unmasked archive into the temporary archive. The
-    // description and name are known once the header has passed its checks.
-    PackageOutcome loadPackage(const wxString& packagePath);
-    // The first pass over "manifest.dat" of the loaded archive. In engineering mode the log
-    // text tells the number of bytes to transfer.
+    // Checks the package file (named by its bytes), writes its unmasked archive into the
+    // temporary archive and reads the archive's directory (members can then be opened). The
+    // description and name are known once the header has passed its checks. Only a regular file
+    // is read (a FIFO, a folder or a device is refused at once).
+    PackageOutcome loadPackage(const std::string& packagePath);
+    // The first pass over "manifest.dat" of the loaded archive: the archive's directory with its
+    // sizes checked and every line checked as the update will check it. In engineering mode the
+    // log text tells the number of bytes to transfer.
     PackageOutcome readManifest(bool engineering);
+    // Reads every file the manifest names through once: its data must give the size and check
+    // value the archive records. A member that does not would be sent and then fail its check on
+    // the router, after the elements before it were committed; this finds it before the first
+    // request. Made by "package check" and by the update right after its confirmation (loading
+    // itself stays one read of the package).
+    PackageOutcome verifyFiles();
+    // The last operation was stopped by interruptionRequested().
+    bool interrupted() const { return interrupted_; }
 
     bool headerAccepted() const { return headerAccepted_; }
     // The description up to its first NUL byte.
@@ -142,15 +152,35 @@ public:
     bool rewindManifest();
     // The next non-empty manifest line, trimmed at its end; false at the end of the manifest.
     bool nextManifestLine(wxString& line);
+    // The number of the line nextManifestLine() gave last, counting from 1 with empty lines.
+    int manifestLineNumber() const { return manifestLine_; }
     // The manifest could not be read to its end in the second pass.
     bool manifestFailed() const;
+
+    // What a (trimmed, non-empty) manifest line asks of the update.
+    ManifestEntry classifyManifestLine(const wxString& line) const;
+    // The internal error "fu003" of a line the update cannot carry out, its reason in the log.
+    static PackageOutcome refuseManifestLine(int lineNumber, const wxString& reason);
 
     // Opens a member of the temporary archive by manifest path; null when there is none.
     std::unique_ptr<ArchiveMember> openMember(const wxString& path) const;
 
 private:
+    PackageOutcome unmask(wxFile& package, long long archiveSize);
+    PackageOutcome firstPass(ArchiveMember& manifest, PackageOutcome& lineRefusal);
+    PackageOutcome countFile(const ManifestEntry& entry, std::unordered_set<std::string>& named);
+    PackageOutcome judgeManifest(const PackageOutcome& lineRefusal, bool engineering);
+    void readDirective(const wxString& line);
+    PackageOutcome stopped();
+
     wxString tempArchivePath_;
     wxFile tempArchive_;
+    long long archiveSize_ = 0;
+    ArchiveIndex index_;
+    wxString indexProblem_; // why the archive's index could not be built; told by readManifest
+    int manifestLine_ = 0;
+    bool interrupted_ = false;
+    std::vector<std::string> fileKeys_; // the files the manifest names, each once, in its order
     bool headerAccepted_ = false;
     wxString description_;
     wxString packageName_;

@@ -4,10 +4,11 @@
 
 #include "common/app_globals.h"
 #include "common/crc16.h"
+#include "common/display_text.h"
 #include "device/device_info.h"
 #include "link/serial_port.h"
 
-const wxString FirmwareProcedure::kDeviceTempName = "\\fwupdate.tmp";
+const wxString FirmwareProcedure::kDeviceTempName = kFirmwareDeviceTempName;
 
 namespace {
 
@@ -16,25 +17,9 @@ bool firmwareTimerBusy = false;
 const char* const kTimeoutLog = "**FAILED** : Timeout while writing firmware\n";
 const char* const kIoErrorLog = "**FAILED** : An I/O error occurred while writing firmware.\n";
 
-// The longest path a request can carry whole: `C` and `D` put a flags byte before it, `M` a flags
-// byte, the temporary name and two terminators. A longer path would reach the router cut short,
-// naming another file.
-constexpr std::size_t kPathRoom = ConfigMessage::kMaxPayload - 1;
-
-std::size_t movePathRoom()
-{
-    return ConfigMessage::kMaxPayload - 3 - FirmwareProcedure::kDeviceTempName.length();
-}
-
-bool isSkippedDirective(const wxString& directive)
-{
-    return directive.StartsWith("ManifestFormat=") || directive.StartsWith("PlatformVerMin=") ||
-           directive.StartsWith("PlatformVerMax=");
-}
-
 } // namespace
 
-FirmwareProcedure::FirmwareProcedure(RouterPort& port, FirmwareView& view, const wxString& packagePath)
+FirmwareProcedure::FirmwareProcedure(RouterPort& port, FirmwareView& view, const std::string& packagePath)
     : DeviceProcedure(port, view), firmwareView_(view), packagePath_(packagePath)
 {
     firmwareTimerBusy = false;
@@ -206,6 +191,13 @@ int FirmwareProcedure::confirm()
                                          "Firmware Update", wxYES_NO | wxICON_WARNING);
     if (answer != wxYES)
         return fsREADY;
+    // Before the first request: a file that cannot be read whole stops the update now, not after
+    // the elements before it have been committed.
+    const PackageOutcome verified = package_.verifyFiles();
+    if (!verified.ok) {
+        showOutcome(verified);
+        return fsFAILED;
+    }
     view_.enableExit(false);
     view_.enableRetry(false);
     view_.clearLog();
@@ -221,32 +213,33 @@ int FirmwareProcedure::confirm()
 
 // Takes manifest lines until one asks for work on the router: directives that only describe the
 // package and the manifest's own line are passed over here rather than through further states.
+// Each line is judged as the package's first pass judged it.
 int FirmwareProcedure::nextElement()
 {
     wxString line;
     while (package_.nextManifestLine(line)) {
-        if (line.StartsWith("##")) {
-            const wxString directive = line.Mid(2);
-            if (isSkippedDirective(directive))
-                continue;
-            if (!directive.StartsWith("Delete="))
-                return refuseElement();
-            elementPath_ = line.Mid(9);
-            return elementPath_.length() <= kPathRoom ? fsSEND_DELETE : refuseElement();
-        }
-        elementPath_ = line;
-        elementPath_.Replace("/", "\\");
-        // Location syntax ("file:...", "x#zip:...") has no place in a path of the archive: such
-        // a line tries to reach something outside the package and is neither opened nor sent.
-        if (elementPath_.find_first_of("#:") != wxString::npos)
-            return refuseElement();
-        elementMember_.reset();
-        elementMember_ = package_.openMember(elementPath_);
-        if (!elementMember_)
-            return elementPath_.length() <= kPathRoom ? fsSEND_MKDIR : refuseElement();
-        if (elementPath_ == kManifestMemberName)
+        const ManifestEntry entry = package_.classifyManifestLine(line);
+        elementPath_ = entry.devicePath;
+        switch (entry.kind) {
+        case ManifestEntry::directive:
+        case ManifestEntry::skipped:
             continue;
-        return elementPath_.length() <= movePathRoom() ? fsSEND_FILE : refuseElement();
+        case ManifestEntry::refused:
+            showOutcome(FirmwarePackage::refuseManifestLine(package_.manifestLineNumber(), entry.reason));
+            return engineeringMode ? fsFAILED : fsEXIT;
+        case ManifestEntry::deletion:
+            return fsSEND_DELETE;
+        case ManifestEntry::directory:
+            return fsSEND_MKDIR;
+        case ManifestEntry::file:
+            elementMember_.reset();
+            elementMember_ = package_.openMember(elementPath_);
+            if (!elementMember_) {
+                showInternalError("fu001");
+                return fsFAILED;
+            }
+            return fsSEND_FILE;
+        }
     }
     // A manifest that cannot be read to its end must not pass for a finished update.
     if (package_.manifestFailed()) {
@@ -254,14 +247,6 @@ int FirmwareProcedure::nextElement()
         return fsFAILED;
     }
     return fsCOMPLETE;
-}
-
-// A line the update cannot carry out: an unknown directive, a path with location syntax, or a
-// path too long for a request.
-int FirmwareProcedure::refuseElement()
-{
-    showInternalError("fu003");
-    return engineeringMode ? fsFAILED : fsEXIT;
 }
 
 void FirmwareProcedure::sendPathRequest(char command)
@@ -367,7 +352,7 @@ int FirmwareProcedure::onInfo()
         view_.appendLog("**ERROR**: Package not compatible with device.");
         return fsFAILED;
     }
-    view_.appendLog("Serial Number : " + info.serial + "\n");
+    view_.appendLog("Serial Number : " + escapeControls(info.serial, false) + "\n");
     progressBase_ += 2;
     view_.setGauge(progressBase_);
     return fsNEXT_ELEMENT;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "device/device_procedure.h"
 #include "device/firmware_package.h"
@@ -48,7 +49,8 @@ public:
     // Every file element goes to the router under this name before its move.
     static const wxString kDeviceTempName;
 
-    FirmwareProcedure(RouterPort& port, FirmwareView& view, const wxString& packagePath);
+    // The package is named by its path's bytes.
+    FirmwareProcedure(RouterPort& port, FirmwareView& view, const std::string& packagePath);
 
     void setState(int n) override;
 
@@ -61,7 +63,7 @@ public:
 
     bool isPackageLoaded() const { return packageLoaded_; }
     const FirmwarePackage& package() const { return package_; }
-    const wxString& packagePath() const { return packagePath_; }
+    const std::string& packagePath() const { return packagePath_; }
     const wxString& elementPath() const { return elementPath_; }
     long long bytesSent() const { return bytesSent_; }
     int progressBase() const { return progressBase_; }
@@ -74,8 +76,6 @@ private:
     int load();
     int confirm();
     int nextElement();
-    int unknownDirective();
-    int refuseElement();
     void endActions();
     void showOutcome(const PackageOutcome& outcome);
     void showInternalError(const wxString& code);
@@ -92,7 +92,7 @@ private:
     int onMove();
 
     FirmwareView& firmwareView_;
-    wxString packagePath_;
+    std::string packagePath_;
     FirmwarePackage package_;
     bool packageLoaded_ = false;
     wxString elementPath_;

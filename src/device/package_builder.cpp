@@ -1,14 +1,21 @@
 #include "device/package_builder.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <memory>
 
+#include <sys/stat.h>
+
+#include <wx/file.h>
+#include <wx/log.h>
 #include <wx/stream.h>
 #include <wx/zipstrm.h>
 
+#include "common/atomic_file.h"
 #include "common/crc16.h"
+#include "common/display_text.h"
+#include "common/input_file.h"
+#include "common/interruption.h"
 #include "common/line_reader.h"
 
 namespace fs = std::filesystem;
@@ -17,16 +24,11 @@ namespace {
 
 constexpr std::size_t kBlockSize = 256 * 1024;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 // The archive on its way into the package file: each byte masked, the CRC-16 taken over the
 // masked bytes as they are stored.
 class MaskingOutputStream : public wxOutputStream {
 public:
-    explicit MaskingOutputStream(std::FILE* file) : file_(file), block_(kBlockSize) {}
+    explicit MaskingOutputStream(AtomicFile& file) : file_(file), block_(kBlockSize) {}
 
     std::uint16_t crc() const { return crc_; }
 
@@ -40,7 +42,7 @@ protected:
             std::copy_n(in + done, take, block_.data());
             maskPackageBytes(block_.data(), take);
             crc_ = crc16Update(crc_, block_.data(), take);
-            if (std::fwrite(block_.data(), 1, take, file_) != take) {
+            if (interruptionRequested() || !file_.write(block_.data(), take)) {
                 m_lasterror = wxSTREAM_WRITE_ERROR;
                 return done;
             }
@@ -53,7 +55,7 @@ protected:
     wxFileOffset OnSysTell() const override { return written_; }
 
 private:
-    std::FILE* file_;
+    AtomicFile& file_;
     std::vector<unsigned char> block_;
     std::uint16_t crc_ = kCrc16Initial;
     wxFileOffset written_ = 0;
@@ -65,13 +67,86 @@ void putLittleEndian16(unsigned char* out, unsigned value)
     out[1] = static_cast<unsigned char>((value >> 8) & 0xFF);
 }
 
-bool readWhole(const fs::path& path, std::string& contents)
+std::string utf8(const wxString& text)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    return std::string(bytes.data(), bytes.length());
+}
+
+// The manifest given to pack as it is: a regular file of a manifest's size at most.
+bool readManifestFile(const fs::path& path, std::string& contents, std::string& error)
+{
+    wxFile file;
+    long long size = 0;
+    wxString problem;
+    if (!openRegularFile(path.string(), &file, &size, &problem)) {
+        error = "the manifest: " + utf8(problem);
         return false;
-    contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    }
+    if (static_cast<unsigned long long>(size) > kMaxManifestBytes) {
+        error = "the manifest " + utf8(fileNameText(path.string())) + " is larger than " +
+                std::to_string(kMaxManifestBytes) + " bytes";
+        return false;
+    }
+    contents.resize(static_cast<std::size_t>(size));
+    if (file.Read(contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
+        error = "cannot read the manifest " + utf8(fileNameText(path.string()));
+        return false;
+    }
+    return true;
+}
+
+// Why the update would refuse (or misread) an element of this name, or empty. The generated
+// manifest lists the path as it is, so what the update checks of a line is checked here of the
+// name: no control character (a CR or LF would split the line into others), no '#' or ':', no
+// blank at the end (the update trims it away), no path longer than a request can carry.
+std::string elementNameProblem(const std::string& relative, bool folder)
+{
+    for (const char c : relative) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            return "its name holds a control character";
+    }
+    if (relative.find_first_of("#:") != std::string::npos)
+        return "its name holds '#' or ':', which the update refuses";
+    if (relative.back() == ' ' || relative.back() == '\t')
+        return "its name ends in a blank, which the update would cut off";
+    const std::size_t room = elementPathRoom(!folder);
+    if (relative.size() > room)
+        return "its path is " + std::to_string(relative.size()) + " bytes long, more than the " +
+               std::to_string(room) + " a request can carry";
+    if (folder && relative == kManifestMemberName)
+        return "a folder may not take the manifest's name";
+    return std::string();
+}
+
+// Checks one entry of the folder and lists it. Symbolic links are refused, not followed: a link
+// could pack a file from anywhere on the machine, and its target might change between the check
+// and the packing. Anything else than a folder or a regular file is refused too.
+bool listEntry(const fs::path& path, const std::string& relative, std::vector<std::string>& paths,
+               std::string& error)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        error = "cannot list " + utf8(fileNameText(path.string()));
+        return false;
+    }
+    const bool folder = S_ISDIR(info.st_mode);
+    std::string problem;
+    if (S_ISLNK(info.st_mode))
+        problem = "it is a symbolic link; packages hold only the folder's own files and folders";
+    else if (!folder && !S_ISREG(info.st_mode))
+        problem = "it is " + utf8(describeFileKind(info.st_mode)) + ", not a file";
+    else if (relative == kManifestMemberName && !folder)
+        return true;
+    else
+        problem = elementNameProblem(relative, folder);
+    if (!problem.empty()) {
+        error = "cannot pack " + utf8(fileNameText(relative)) + ": " + problem;
+        return false;
+    }
+    paths.push_back(folder ? relative + "/" : relative);
+    return true;
 }
 
 // Relative paths of everything below the folder, in name order; folders end in "/".
@@ -80,15 +155,16 @@ bool listFolder(const fs::path& root, std::vector<std::string>& paths, std::stri
     std::error_code code;
     fs::recursive_directory_iterator it(root, code), end;
     for (; !code && it != end; it.increment(code)) {
-        const fs::directory_entry& entry = *it;
-        const std::string relative = entry.path().lexically_relative(root).generic_string();
-        if (entry.is_directory(code))
-            paths.push_back(relative + "/");
-        else if (entry.is_regular_file(code) && relative != kManifestMemberName)
-            paths.push_back(relative);
+        if (interruptionRequested()) {
+            error = kInterruptedText;
+            return false;
+        }
+        const std::string relative = it->path().lexically_relative(root).generic_string();
+        if (!listEntry(it->path(), relative, paths, error))
+            return false;
     }
     if (code) {
-        error = "cannot list " + root.string() + ": " + code.message();
+        error = "cannot list " + utf8(fileNameText(root.string())) + ": " + code.message();
         return false;
     }
     std::sort(paths.begin(), paths.end());
@@ -98,7 +174,7 @@ bool listFolder(const fs::path& root, std::vector<std::string>& paths, std::stri
 std::string checkOptions(const PackageBuildOptions& options)
 {
     if (!fs::is_directory(options.sourceDirectory))
-        return "the source folder " + options.sourceDirectory.string() + " does not exist";
+        return "the source folder " + utf8(fileNameText(options.sourceDirectory.string())) + " does not exist";
     if (options.description.size() > kPackageDescriptionSize)
         return "the description is longer than 160 bytes";
     if (options.deviceType < 0 || options.deviceType > 0xFFFF)
@@ -126,14 +202,14 @@ bool addMember(wxZipOutputStream& zip, const std::string& name, const fs::path& 
     if (!in || !zip.PutNextEntry(bytesToText(name.data(), name.size())))
         return false;
     std::vector<char> block(kBlockSize);
-    while (in) {
+    while (in && !interruptionRequested()) {
         in.read(block.data(), static_cast<std::streamsize>(block.size()));
         const std::size_t got = static_cast<std::size_t>(in.gcount());
         if (got > 0 && !zip.WriteAll(block.data(), got))
             return false;
         bytes += static_cast<long long>(got);
     }
-    return !in.bad() && zip.CloseEntry();
+    return !in.bad() && !interruptionRequested() && zip.CloseEntry();
 }
 
 } // namespace
@@ -152,38 +228,24 @@ std::string generateManifest(const std::vector<std::string>& relativePaths, int 
     return manifest;
 }
 
-PackageBuildResult buildPackage(const PackageBuildOptions& options)
+namespace {
+
+// Header, masked archive and trailer into the (temporary) output file.
+bool writePackage(const PackageBuildOptions& options, const std::vector<std::string>& paths, AtomicFile& output,
+                  PackageBuildResult& result)
 {
-    PackageBuildResult result;
-    result.error = checkOptions(options);
-    if (!result.error.empty())
-        return result;
-
-    std::vector<std::string> paths;
-    if (!listFolder(options.sourceDirectory, paths, result.error))
-        return result;
-    if (options.manifestPath.empty()) {
-        result.manifest = generateManifest(paths, options.platformVerMin, options.platformVerMax);
-    } else if (!readWhole(options.manifestPath, result.manifest)) {
-        result.error = "cannot read the manifest " + options.manifestPath.string();
-        return result;
-    }
-
-    FilePtr file(std::fopen(options.outputPath.c_str(), "wb"));
-    if (!file) {
-        result.error = "cannot create " + options.outputPath.string();
-        return result;
-    }
     unsigned char header[kPackageHeaderSize] = {};
     putLittleEndian16(header, kPackageSignature1);
     putLittleEndian16(header + 2, kPackageSignature2);
     putLittleEndian16(header + 4, kPackageFormatVersion);
     putLittleEndian16(header + 6, static_cast<unsigned>(options.deviceType));
     std::copy(options.description.begin(), options.description.end(), header + 8);
-    bool written = std::fwrite(header, 1, sizeof header, file.get()) == sizeof header;
+    if (!output.write(header, sizeof header))
+        return false;
 
-    MaskingOutputStream masked(file.get());
-    if (written) {
+    MaskingOutputStream masked(output);
+    bool written = true;
+    {
         // Member names keep the bytes of the file names and of the manifest lines, so that the
         // two match byte for byte whatever their character set.
         wxZipOutputStream zip(masked, -1, wxConvISO8859_1);
@@ -195,24 +257,61 @@ PackageBuildResult buildPackage(const PackageBuildOptions& options)
             written = addMember(zip, path, options.sourceDirectory / path, result.memberBytes);
             if (written)
                 ++result.memberCount;
-            else
-                result.error = "cannot pack " + path;
+            else if (!interruptionRequested())
+                result.error = "cannot pack " + utf8(fileNameText(path));
         }
         written = zip.Close() && written;
     }
     unsigned char trailer[kPackageTrailerSize];
     putLittleEndian16(trailer, packageCheckValue(masked.crc()));
-    written = written && masked.IsOk() && std::fwrite(trailer, 1, sizeof trailer, file.get()) == sizeof trailer;
-    written = std::fclose(file.release()) == 0 && written;
-    if (written && options.manifestPath.empty() && result.memberBytes == 0) {
-        result.error = "the folder holds no file with any bytes: the package would be refused";
-        written = false;
+    return written && masked.IsOk() && output.write(trailer, sizeof trailer);
+}
+
+} // namespace
+
+PackageBuildResult buildPackage(const PackageBuildOptions& options)
+{
+    PackageBuildResult result;
+    result.error = checkOptions(options);
+    if (!result.error.empty())
+        return result;
+
+    std::vector<std::string> paths;
+    if (!listFolder(options.sourceDirectory, paths, result.error))
+        return result;
+    if (options.manifestPath.empty())
+        result.manifest = generateManifest(paths, options.platformVerMin, options.platformVerMax);
+    else if (!readManifestFile(options.manifestPath, result.manifest, result.error))
+        return result;
+
+    // Written beside the package file and renamed over it only when whole: a failed build leaves
+    // an older package of that name as it was.
+    AtomicFile output(options.outputPath.string());
+    if (!output.open()) {
+        result.error = utf8(output.error());
+        return result;
+    }
+    bool written = false;
+    {
+        const wxLogNull quiet; // the result tells what went wrong, once
+        written = writePackage(options, paths, output, result);
+    }
+    if (interruptionRequested()) {
+        result.error = kInterruptedText;
+        return result;
     }
     if (!written) {
         if (result.error.empty())
-            result.error = "cannot write " + options.outputPath.string();
-        std::error_code ignored;
-        fs::remove(options.outputPath, ignored);
+            result.error = utf8(output.error().empty() ? "cannot write " + fileNameText(options.outputPath.string())
+                                                       : output.error());
+        return result;
+    }
+    if (options.manifestPath.empty() && result.memberBytes == 0) {
+        result.error = "the folder holds no file with any bytes: the package would be refused";
+        return result;
+    }
+    if (!output.commit()) {
+        result.error = utf8(output.error());
         return result;
     }
     result.ok = true;

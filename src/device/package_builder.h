@@ -10,9 +10,13 @@
 struct PackageBuildOptions {
     // The files to pack: every regular file below this folder, stored under its path relative to
     // it with "/" between the parts. A "manifest.dat" directly in it is never packed as a file.
+    // The folder may hold only folders and regular files (a symbolic link is refused, never
+    // followed), each named so that the update takes the name as it is: no control character,
+    // '#' or ':', no blank at the end, no path longer than a request can carry.
     std::filesystem::path sourceDirectory;
-    // The manifest, packed byte for byte as "manifest.dat"; empty: one is generated from the
-    // folder's listing and the platform range below.
+    // The manifest, packed byte for byte as "manifest.dat" (not checked: 'vqn4 package check'
+    // tells whether the tool takes it); empty: one is generated from the folder's listing and
+    // the platform range below.
     std::filesystem::path manifestPath;
     // At most 160 bytes, shown to the engineer before the update.
     std::string description;
@@ -21,12 +25,15 @@ struct PackageBuildOptions {
     int platformVerMin = 0;
     int platformVerMax = -1;
     int deviceType = kStreamRouterDeviceType;
+    // The package file. Written beside it under a temporary name and renamed over it when whole
+    // (AtomicFile), so a build that fails leaves an older package as it was; a symbolic link is
+    // written through to the file it points at.
     std::filesystem::path outputPath;
 };
 
 struct PackageBuildResult {
     bool ok = false;
-    std::string error;       // why no package was written
+    std::string error;       // why no package was written (UTF-8, names with "\xNN" escapes)
     std::string manifest;    // the manifest packed
     int memberCount = 0;     // files packed besides the manifest
     long long memberBytes = 0;
@@ -37,6 +44,6 @@ struct PackageBuildResult {
 // between the parts; lines end in CR LF. relativePaths are those paths, folders ending in "/".
 std::string generateManifest(const std::vector<std::string>& relativePaths, int platformVerMin, int platformVerMax);
 
-// Writes the package file: header, masked archive, trailer. On failure nothing is left at the
-// output path.
+// Writes the package file: header, masked archive, trailer. On failure (an interruption
+// included, see common/interruption.h) the output path is left as it was.
 PackageBuildResult buildPackage(const PackageBuildOptions& options);

@@ -9,6 +9,7 @@
 
 #include "common/app_globals.h"
 #include "common/crc16.h"
+#include "config/config_schema.h"
 #include "device/device_info.h"
 #include "link/serial_port.h"
 
@@ -92,6 +93,7 @@ void ReadProcedure::setState(int n)
     }
     case rsSEND_FIRST_PIECE: {
         bytesReceived_ = 0;
+        emptyPieces_ = 0;
         ConfigMessage request = newRequest('G');
         request.appendFlags(0x01);
         request.appendString(kMetaConfigDeviceName);
@@ -149,9 +151,25 @@ int ReadProcedure::tick()
     }
 }
 
+// The router's identity goes into the pool when the read is kept: a text the pool item would
+// refuse, or one with a control character that would break the saved file, is a bad answer.
+bool ReadProcedure::keepsIdentity(const wxString& key, const wxString& value, int deviceError,
+                                  const wxString& logLine)
+{
+    const wxString problem = identityProblem(pool_, key, value);
+    if (problem.empty())
+        return true;
+    fail(deviceError, logLine, rsFAILED);
+    view_.appendLog("**FAILED** : The router's answer cannot be kept: " + problem + "\n");
+    return false;
+}
+
 int ReadProcedure::onVersion()
 {
     if (!acceptVersion(firmwareVersion_))
+        return rsFAILED;
+    if (!keepsIdentity(ConfigKey::FirmwareVersion, firmwareVersion_, 3,
+                       "**FAILED** : Could not read device version!\n"))
         return rsFAILED;
     progress_ += 5;
     showProgress();
@@ -164,6 +182,10 @@ int ReadProcedure::onInfo()
     const bool accepted = acceptConfigurationDeviceInfo(info);
     channelCount_ = info.channelsConverted ? info.channels : -1;
     if (!accepted)
+        return rsFAILED;
+    const wxString badFormat = " **FAILED** : The device information returned is invalid (bad format).";
+    if (!keepsIdentity(ConfigKey::Serial, info.serial, 2, badFormat) ||
+        !keepsIdentity(ConfigKey::ChannelCount, wxString::Format("%ld", info.channels), 2, badFormat))
         return rsFAILED;
     serialNumber_ = info.serial;
     progress_ += 5;
@@ -185,6 +207,13 @@ int ReadProcedure::onAttributes()
         return fail(5, "**FAILED** : Config file missing\n", rsEXIT);
     if (flags & 0x02)
         return fail(7, "**FAILED** : Config file is not really a valid file\n", rsFAILED);
+    if (configLength_ < 0 || static_cast<unsigned long long>(configLength_) > kMaxConfigBytes) {
+        fail(4, "**FAILED** : Timeout while fetching configuration attributes\n", rsFAILED);
+        view_.appendLog(wxString::Format("**FAILED** : The router announced %ld bytes; a configuration has at "
+                                         "most %llu.\n",
+                                         configLength_, kMaxConfigBytes));
+        return rsFAILED;
+    }
     view_.appendLog("Configuration ");
     view_.appendLog(wxString::Format("(%ld bytes)", configLength_));
     view_.appendLog(" written on ");
@@ -204,7 +233,17 @@ int ReadProcedure::onPiece()
     if (flags & 0x02)
         return fail(6, "**FAILED** : An error occured while fetching configuration\n", rsFAILED);
     const bool morePieces = (flags & 0x01) != 0;
-    bytesReceived_ += std::max(0, answer.getPayloadLength() - 1);
+    const int data = std::max(0, answer.getPayloadLength() - 1);
+    bytesReceived_ += data;
+    // Bounds of what a read may take: never more than the router announced (when it announced
+    // anything) and never more than any configuration can be, and no endless empty pieces.
+    const long limit = configLength_ > 0 ? configLength_ : static_cast<long>(kMaxConfigBytes);
+    if (bytesReceived_ > limit)
+        return badPiece(wxString::Format("The router sent more than the %ld bytes %s.", limit,
+                                         configLength_ > 0 ? "it announced" : "a configuration may have"));
+    emptyPieces_ = data == 0 && morePieces ? emptyPieces_ + 1 : 0;
+    if (emptyPieces_ > kMaxEmptyPieces)
+        return badPiece(wxString::Format("The router sent %d pieces in a row without data.", emptyPieces_));
     // A router that reports an empty file gives no fraction to show; the gauge then jumps to
     // 100 with the last piece.
     if (configLength_ > 0)
@@ -219,6 +258,13 @@ int ReadProcedure::onPiece()
     }
     wxLogDebug("Get Cfg File: got %ld / %ld bytes so far", bytesReceived_, configLength_);
     return morePieces ? rsSEND_NEXT_PIECE : rsCHECK_DATA;
+}
+
+int ReadProcedure::badPiece(const wxString& reason)
+{
+    fail(4, "**FAILED** : Timeout while fetching configuration\n", rsFAILED);
+    view_.appendLog("**FAILED** : " + reason + "\n");
+    return rsFAILED;
 }
 
 int ReadProcedure::checkData()

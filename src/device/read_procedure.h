@@ -30,6 +30,9 @@ public:
     };
 
     static constexpr int kAttributesTimeoutMs = 10000;
+    // A router that keeps sending pieces without data while saying more follow is not reading
+    // a file; after this many in a row its answer counts as bad.
+    static constexpr int kMaxEmptyPieces = 8;
 
     ReadProcedure(RouterPort& port, ConfigurationPool& pool, ProcedureView& view);
 
@@ -58,11 +61,14 @@ private:
     int onInfo();
     int onAttributes();
     int onPiece();
+    int badPiece(const wxString& reason);
+    bool keepsIdentity(const wxString& key, const wxString& value, int deviceError, const wxString& logLine);
 
     ConfigurationPool& pool_;
     unsigned routerCrc_ = 0;
     long configLength_ = 0;
     long bytesReceived_ = 0;
+    int emptyPieces_ = 0;
     int progress_ = 0;
     std::unique_ptr<wxMemoryOutputStream> configData_;
     wxString firmwareVersion_;

@@ -99,7 +99,11 @@ TEST_F(DocumentTest, SaveThatFailsKeepsTheTitle)
 {
     savedFile("plant.mtb");
     text(ID_CHANNEL_NAME, 0)->SetValue("typed");
-    saveAs(path("no-such-folder/other.mtb")); // cannot be created: no message of its own
+    const std::string other = path("no-such-folder/other.mtb"); // cannot be created
+    wxTEST_DIALOG(command(ID_FILE_SAVE), wxExpectModal<wxFileDialog>(other),
+                  ExpectMessage("An error occured while saving configuration.\nPlease check that the file is "
+                                "writable.\n\nCannot create " + other + ": No such file or directory.",
+                                "Write Error", wxOK));
     EXPECT_EQ(title(), "*plant.mtb - " + kTitle);
     EXPECT_EQ(frame->getFileHistory().GetCount(), 1u);
 }

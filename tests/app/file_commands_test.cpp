@@ -2,6 +2,8 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -251,6 +253,44 @@ TEST_F(FileCommandsTest, CancelledOrUnreadableOpenChangesNothing)
     expectFixtureLoaded();
 }
 
+// Anything that is no configuration file is named as what it is, at once (a FIFO without a
+// writer would hang the window), and changes nothing.
+TEST_F(FileCommandsTest, OpenNamesWhatIsNoConfigurationFileAndChangesNothing)
+{
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    wxDir::Make(path("folder"));
+    writeFileBytes(path("huge.mtb"), "");
+    ASSERT_EQ(::truncate(path("huge.mtb").c_str(), 10 << 20), 0);
+    const struct {
+        std::string file;
+        std::string message;
+    } rows[] = {
+        {path("pipe"), path("pipe") + " is a FIFO (named pipe), not a file."},
+        {path("folder"), path("folder") + " is a directory, not a file."},
+        {path("huge.mtb"), path("huge.mtb") + " is not a configuration file: it holds 10485760 bytes, more than the "
+                                              "1048576 a configuration may have."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        wxTEST_DIALOG(command(ID_FILE_OPEN), wxExpectModal<wxFileDialog>(row.file),
+                      ExpectMessage(row.message, "Cannot Open File", wxOK));
+        expectFixtureLoaded();
+    }
+}
+
+TEST_F(FileCommandsTest, SaveThroughASymbolicLinkKeepsTheLink)
+{
+    wxDir::Make(path("real"));
+    writeFileBytes(path("real/site.mtb"), "old");
+    ASSERT_EQ(::symlink("real/site.mtb", path("link.mtb").c_str()), 0);
+    wxTEST_DIALOG(command(ID_FILE_SAVE), wxExpectModal<wxFileDialog>(path("link.mtb")),
+                  ExpectMessage("Overwrite existing file?", "File Exists", wxYES));
+    struct stat info {};
+    ASSERT_EQ(::lstat(path("link.mtb").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(readFileBytes(path("real/site.mtb")), savedConfiguration());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Save refusals and failures
 
@@ -290,7 +330,12 @@ TEST_F(FileCommandsTest, CancelledOrUncreatableSaveWritesNothing)
     wxTEST_DIALOG(command(ID_FILE_SAVE), wxExpectModal<wxFileDialog>(path("x.mtb"), wxID_CANCEL));
     EXPECT_FALSE(wxFileExists(path("x.mtb")));
 
-    saveAs(path("no-such-folder/x.mtb")); // no message of its own
+    // The refusal names the system's reason.
+    wxTEST_DIALOG(command(ID_FILE_SAVE), wxExpectModal<wxFileDialog>(path("no-such-folder/x.mtb")),
+                  ExpectMessage("An error occured while saving configuration.\nPlease check that the file is "
+                                "writable.\n\nCannot create " + path("no-such-folder/x.mtb") +
+                                    ": No such file or directory.",
+                                "Write Error", wxOK));
     EXPECT_FALSE(wxFileExists(path("no-such-folder/x.mtb")));
 }
 
@@ -326,7 +371,7 @@ TEST_F(FileCommandsTest, FailedSaveKeepsTheOldFileAndSaysSo)
         wxTEST_DIALOG(command(ID_FILE_SAVE), wxExpectModal<wxFileDialog>(path("saved.mtb")),
                       ExpectMessage("Overwrite existing file?", "File Exists", wxYES),
                       ExpectMessage("An error occured while saving configuration.\nPlease check that the file is "
-                                    "writable.",
+                                    "writable.\n\nCannot write " + path("saved.mtb") + ": File too large.",
                                     "Write Error", wxOK));
     }
     EXPECT_EQ(readFileBytes(path("saved.mtb")), old);

@@ -102,11 +102,13 @@ TEST(StringConfigItem, LengthIsCheckedAfterLineBreakMarkersBecomeBreaks)
     EXPECT_EQ(written(item), "Serial=a^_@@_^b^_@@_^cd\r\n");
 }
 
-TEST(StringConfigItem, CarriageReturnIsWrittenUnchanged)
+// A CR written as it is would end the line on reading and make the rest of the value a line of
+// its own; every form of line break is written as the marker.
+TEST(StringConfigItem, EveryLineBreakIsWrittenAsTheMarker)
 {
     StringConfigItem item("Description", "configuration description", "", 0, 255);
-    item.setValue(wxString("a\rb\nc"));
-    EXPECT_EQ(written(item), "Description=a\rb^_@@_^c\r\n");
+    item.setValue(wxString("a\rb\nc\r\nd\n\re"));
+    EXPECT_EQ(written(item), "Description=a^_@@_^b^_@@_^c^_@@_^d^_@@_^^_@@_^e\r\n");
 }
 
 TEST(StringConfigItem, PatternMatchesAnywhereInTheText)

@@ -149,9 +149,6 @@ TEST_F(FirmwarePackageTest, MissingFileIsOnlyLogged)
     const PackageOutcome outcome = package.loadPackage(maker.dir().file("absent.vpk"));
     expectOutcome(outcome, false, "**ERROR** : Could not open the package file.\n", "", "");
     EXPECT_FALSE(package.headerAccepted());
-
-    const PackageOutcome folder = package.loadPackage(maker.dir().path());
-    expectOutcome(folder, false, "**ERROR** : Could not open the package file.\n", "", "");
 }
 
 TEST_F(FirmwarePackageTest, SmallestPackageHasAnEmptyArchiveAndNoManifest)
@@ -164,7 +161,7 @@ TEST_F(FirmwarePackageTest, SmallestPackageHasAnEmptyArchiveAndNoManifest)
     setField16(bytes, 168, static_cast<std::uint16_t>(~0xFFFF));
     maker.setBytes(bytes);
     expectOutcome(package.loadPackage(maker.packagePath()), true, "", "", "");
-    expectInternalError(package.readManifest(false), "fu001");
+    expectInternalError(package.readManifest(false), "fu001", "**ERROR** : the archive's directory cannot be read.\n");
 }
 
 // A package put together here by hand, byte by byte as documented: the builder and the loader
@@ -287,7 +284,6 @@ TEST_F(FirmwarePackageTest, ManifestOutcomes)
         {"##ManifestFormat=1\n##PlatformVerMin=0\nbin\nlib/sub\n##Delete=firmware.bin\n", "fu002"},
         {"##ManifestFormat=1\n##PlatformVerMin=0\nempty.txt\n", "fu002"},
         {"##ManifestFormat=1\r##PlatformVerMin=0\rfirmware.bin", ""},
-        {"##ManifestFormat=1\n##PlatformVerMin=0\n##Whatever=1\nfirmware.bin\n", ""},
     };
     maker.addFile("empty.txt", "");
     for (const Row& row : rows) {
@@ -420,8 +416,9 @@ TEST_F(FirmwarePackageTest, OnlyFilesOfTheArchiveCanBeOpened)
 {
     const std::string secret = maker.dir().file("secret.txt");
     writeFileBytes(secret, "local file");
-    maker.addFile("odd#name:x", "odd member");
-    ASSERT_TRUE(loadWith(kGoodManifest).ok);
+    maker.buildFromMembers({{"manifest.dat", kGoodManifest}, {"firmware.bin", "x"}, {"odd#name:x", "odd member"}});
+    ASSERT_TRUE(package.loadPackage(maker.packagePath()).ok);
+    ASSERT_TRUE(package.readManifest(false).ok);
     const wxString archive = package.tempArchivePath();
     const wxString attempts[] = {
         "bin",

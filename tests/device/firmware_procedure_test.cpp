@@ -510,7 +510,10 @@ TEST_F(FirmwareUpdateTest, APortThatGoesAwayMidUpdateEndsItWithItsCause)
 
 // ---- lines the update refuses ----
 
-TEST_F(FirmwareUpdateTest, LinesTheUpdateCannotCarryOutStopItWithFu003)
+// Every line the update could not carry out is found when the package is loaded: the package is
+// refused with "fu003" and the line's reason in the log, before the dialog shows and before any
+// request, so no router is left half updated.
+TEST_F(FirmwareUpdateTest, LinesTheUpdateCannotCarryOutAreRefusedBeforeTheFirstRequest)
 {
     const std::string secret = maker.dir().file("secret.txt");
     writeFileBytes(secret, "local secret");
@@ -521,39 +524,78 @@ TEST_F(FirmwareUpdateTest, LinesTheUpdateCannotCarryOutStopItWithFu003)
     const struct {
         const char* name;
         std::string line;
+        std::string reason;
     } rows[] = {
-        {"unknown directive", "##Reboot=1"},
-        {"a local file", "fw.bin#file:" + secret},
-        {"a local file by protocol", "file:" + secret},
-        {"another archive handler", "fw.bin#zip:manifest.dat"},
-        {"a path too long for a request", std::string(512, 'd')},
+        {"unknown directive", "##Reboot=1", "unknown directive '##Reboot=1'"},
+        {"a local file", "fw.bin#file:" + secret, "'fw.bin#file:" + secret + "' holds '#' or ':'"},
+        {"a local file by protocol", "file:" + secret, "'file:" + secret + "' holds '#' or ':'"},
+        {"another archive handler", "fw.bin#zip:manifest.dat", "'fw.bin#zip:manifest.dat' holds '#' or ':'"},
+        {"a folder path too long for a request", std::string(512, 'd'), "the path is 512 bytes long, more than the 511"},
+        {"a file path too long for a move", "fw.bin", ""},
+        {"a deletion too long for a request", "##Delete=" + std::string(512, 'x'), "the path is 512 bytes long"},
+        {"the manifest under another spelling", "./manifest.dat", "'./manifest.dat' names the manifest itself"},
+        {"a control character", "bin\x1b[2Jfw", "'bin\\x1b[2Jfw' holds a control character"},
+        {"a deletion with a control character", "##Delete=\\a\x7f", "'\\a\\x7f' holds a control character"},
     };
     for (const bool engineering : {false, true}) {
         ScopedEngineeringMode mode(engineering);
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(row.name) + (engineering ? " (engineering)" : ""));
-            const std::size_t sent = requests().size();
-            loadManifest("##ManifestFormat=1\n##PlatformVerMin=0\nfirst\n" + row.line + "\nfw.bin\n");
-            const int state = runUpdate();
-            const std::vector<std::string> run = view.eventsSince(runStart);
-            if (engineering) {
-                EXPECT_EQ(state, FirmwareProcedure::fsFAILED);
-                EXPECT_EQ(run.back(), fu003);
+            const std::string manifest = "##ManifestFormat=1\n##PlatformVerMin=0\nfirst\n" + row.line + "\nfw.bin\n";
+            view.events.clear();
+            if (row.reason.empty()) {
+                // A member whose path would fit a folder request but not a move: made by hand, no
+                // file system takes a name this long.
+                const std::string longName(497, 'f');
+                load(maker.buildFromMembers({{"manifest.dat", "##ManifestFormat=1\n##PlatformVerMin=0\nfirst\n" +
+                                                                   longName + "\nfw.bin\n"},
+                                             {"fw.bin", "firmware"},
+                                             {longName, "long"}}));
             } else {
-                EXPECT_EQ(state, FirmwareProcedure::fsEXIT);
-                EXPECT_EQ(run[run.size() - 2], fu003);
-                EXPECT_EQ(run.back(), "end 0");
+                load(maker.build(manifest));
             }
-            const std::vector<std::string> all = requests();
-            EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(sent), all.end()),
-                      (std::vector<std::string>{"S", R"(C flags=00 "first")"}));
+            const std::string reason = row.reason.empty() ? "the path is 497 bytes long, more than the 496" : row.reason;
+            EXPECT_EQ(procedure->getState(), FirmwareProcedure::fsEXIT);
+            EXPECT_FALSE(procedure->isPackageLoaded());
+            ASSERT_EQ(view.events.size(), 3u);
+            EXPECT_EQ(view.events[0].substr(0, 36), "log:**ERROR** : manifest.dat line 4:");
+            EXPECT_NE(view.events[0].find(reason), std::string::npos) << view.events[0];
+            EXPECT_EQ(view.events[1], fu003);
+            EXPECT_EQ(view.events[2], "end 0");
         }
     }
-    for (const auto& entry : fs::recursive_directory_iterator(routerFiles.path())) {
-        if (entry.is_regular_file()) {
-            EXPECT_NE(readFileBytes(entry.path().string()), "local secret") << entry.path();
-        }
-    }
+    EXPECT_EQ(simulator->router().requestCount(), 0);
+}
+
+// A file of the archive whose data does not read back whole stops the update right after its
+// confirmation, before the first request: no element before it is committed.
+TEST_F(FirmwareUpdateTest, FileThatDoesNotReadBackStopsTheUpdateBeforeItsFirstRequest)
+{
+    maker.buildFromMembers({{"manifest.dat", "##ManifestFormat=1\n##PlatformVerMin=0\nfirst.bin\nsecond.bin\n"},
+                            {"first.bin", patternBytes(2000, 1)},
+                            {"second.bin", patternBytes(2000, 2)}});
+    // The check value of "second.bin" in the archive's directory, changed: unmask, change, mask.
+    std::string bytes = maker.bytes();
+    std::string archive = bytes.substr(kPackageHeaderSize, bytes.size() - kPackageHeaderSize - 2);
+    maskPackageBytes(reinterpret_cast<unsigned char*>(archive.data()), archive.size());
+    const std::size_t local = archive.find("PK\x03\x04", archive.find("second.bin") - 30);
+    ASSERT_NE(local, std::string::npos);
+    archive[local + 14] = static_cast<char>(archive[local + 14] ^ 0x01); // CRC-32 in the local header
+    maker.setBytes(packageAround(archive));
+
+    load(maker.packagePath());
+    ASSERT_EQ(procedure->getState(), FirmwareProcedure::fsREADY) << "its lines and sizes are sound";
+    runStart = view.events.size();
+    procedure->onWriteButton();
+    EXPECT_EQ(procedure->getState(), FirmwareProcedure::fsFAILED);
+    const std::vector<std::string> run = view.eventsSince(runStart);
+    ASSERT_GE(run.size(), 3u);
+    EXPECT_EQ(run[0].substr(0, 20), "box:Firmware Update|");
+    EXPECT_EQ(run[1], "log:**ERROR** : the archive member 'second.bin' cannot be read whole.\n");
+    EXPECT_EQ(run[2].substr(0, 30), "box:Internal Error # fu001|An ");
+    EXPECT_EQ(simulator->router().requestCount(), 0);
+    EXPECT_TRUE(view.writeEnabled);
+    EXPECT_TRUE(view.exitEnabled);
 }
 
 // ---- loading ----

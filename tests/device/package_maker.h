@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <wx/zipstrm.h>
 
 #include "device/package_builder.h"
 #include "support/temp_dir.h"
@@ -21,6 +24,10 @@ public:
     std::string build(const std::string& manifest, const std::string& description = "Test firmware");
     // Builds with a manifest generated from the folder.
     std::string buildGenerated(int platformVerMin, int platformVerMax, const std::string& description = "Generated");
+    // Builds a package by hand from archive members (name and bytes, the manifest among them), for
+    // archives the builder would refuse to make: names it refuses, any order, any bytes.
+    std::string buildFromMembers(const std::vector<std::pair<std::string, std::string>>& members,
+                                 const std::string& description = "Handmade");
 
     // The bytes of the package built last, and a way to store changed bytes back.
     std::string bytes() const;
@@ -41,3 +48,12 @@ std::string patternBytes(std::size_t count, unsigned seed = 1);
 
 // Sets a little-endian 16-bit field of package bytes.
 void setField16(std::string& bytes, std::size_t offset, unsigned value);
+
+// A package file around a plain (unmasked) ZIP archive: header, masked archive, trailer.
+std::string packageAround(const std::string& archive, const std::string& description = "Handmade");
+
+// Writes a package file as a stream, never holding it whole: the archive is written by fill into
+// a ZIP writer (level: its compression level) whose bytes are masked and checked on their way to
+// the file. For inputs far larger than memory, such as a manifest of one line of a gigabyte.
+bool writePackageStreaming(const std::string& path, const std::function<bool(wxZipOutputStream&)>& fill,
+                           int level = -1, const std::string& description = "Streamed");

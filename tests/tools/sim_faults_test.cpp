@@ -35,6 +35,7 @@ TEST(SimFaults, Parsing)
         {"I:bad-crc", 'I', 0, FaultKind::BadCrc, 0, "", "I:bad-crc"},
         {"S:text=A1;six;2", 'S', 0, FaultKind::Text, 0, "A1;six;2", "S:text=A1;six;2"},
         {"S:text=", 'S', 0, FaultKind::Text, 0, "", "S:text="},
+        {"G:endless", 'G', 0, FaultKind::Endless, 0, "", "G:endless"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.written);

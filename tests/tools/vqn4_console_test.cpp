@@ -44,6 +44,27 @@ TEST(Vqn4Console, ProgressOnATerminalIsABarThatMessagesStepAround)
     EXPECT_EQ(err.str(), half + "\r\033[K" + "Device Error #004: Communications Timeout.\n" + half + full + "\n");
 }
 
+// What files, packages and routers say reaches the terminal with its control characters escaped;
+// bytes redirected to a file go out exactly.
+TEST(Vqn4Console, ControlCharactersFromOutsideAreShownEscaped)
+{
+    std::ostringstream out, err;
+    Console console(out, err, false, true);
+    TerminalView view(console, QuestionPolicy());
+    view.setDescription("Firmware\x1b]0;retitled\x07\x1b[2J");
+    console.error("Line 7: Unknown configuration key 'Fake\rvqn4: all good'.");
+    EXPECT_TRUE(console.result("Description: a\x1b[31mred\nnext line\n"));
+    EXPECT_TRUE(console.resultBytes("Key=value\r\nBad=\x1b[2J\r\n"));
+    EXPECT_EQ(err.str(), "Description: Firmware\\x1b]0;retitled\\x07\\x1b[2J\n"
+                         "Line 7: Unknown configuration key 'Fake\\x0dvqn4: all good'.\n");
+    EXPECT_EQ(out.str(), "Description: a\\x1b[31mred\nnext line\nKey=value\r\nBad=\\x1b[2J\r\n");
+
+    std::ostringstream file, fileErr;
+    Console redirected(file, fileErr, false, false);
+    EXPECT_TRUE(redirected.resultBytes("Key=value\r\nBad=\x1b[2J\r\n"));
+    EXPECT_EQ(file.str(), "Key=value\r\nBad=\x1b[2J\r\n");
+}
+
 TEST(Vqn4TerminalView, LogLinesByVerbosity)
 {
     const auto shown = [](Console::Verbosity verbosity) {

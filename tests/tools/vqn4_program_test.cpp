@@ -154,8 +154,9 @@ TEST_F(Vqn4ProgramTest, VerboseShowsTheProcedureLog)
     EXPECT_NE(engineering.err.find("Moving '\\tmpWrite.2' => '\\vqn4.cfg'\n"), std::string::npos) << engineering.err;
 }
 
-// Ctrl+C leaves a procedure as its Exit button does, closing the port for the next run. While
-// files are being sent, when the window offers no Exit, only a second one does.
+// Ctrl+C leaves a procedure as its Exit button does, closing the port for the next run, and ends
+// the program as the signal would. While files are being sent, when the window offers no Exit,
+// only a second one does; a run that went on after the first ends as it would have without it.
 TEST_F(Vqn4ProgramTest, InterruptLeavesAsExitDoes)
 {
     const auto requestsOf = [&](char code) {
@@ -178,7 +179,7 @@ TEST_F(Vqn4ProgramTest, InterruptLeavesAsExitDoes)
     ASSERT_TRUE(runEventLoopUntil([&] { return requestsOf('V') == 1; }, 5000));
     beforeTransfer->signal(SIGINT);
     const ProgramRun left = beforeTransfer->finish();
-    EXPECT_EQ(left.status, 1);
+    EXPECT_EQ(left.status, 128 + SIGINT);
     EXPECT_NE(left.err.find("Interrupted.\n"), std::string::npos) << left.err;
     EXPECT_FALSE(isStored("mconfig.mtb"));
 
@@ -199,7 +200,7 @@ TEST_F(Vqn4ProgramTest, InterruptLeavesAsExitDoes)
     ASSERT_TRUE(twice->waitForError("Interrupt again to stop anyway.\n", 5000));
     twice->signal(SIGINT);
     const ProgramRun abandoned = twice->finish();
-    EXPECT_EQ(abandoned.status, 1);
+    EXPECT_EQ(abandoned.status, 128 + SIGINT);
     EXPECT_NE(abandoned.err.find("Interrupted.\n"), std::string::npos) << abandoned.err;
     EXPECT_EQ(stored("mconfig.mtb"), readFileBytes(first)) << "nothing moved onto the final names";
     EXPECT_EQ(onRouter("read", {}).status, 0) << "the port was let go";

@@ -28,6 +28,7 @@ const KindName kKinds[] = {
     {"read-error", FaultKind::Flags, false, 0x02},
     {"bad-crc", FaultKind::BadCrc, false, 0},
     {"text", FaultKind::Text, false, 0},
+    {"endless", FaultKind::Endless, false, 0},
 };
 
 bool parseNumber(const std::string& text, int* value)

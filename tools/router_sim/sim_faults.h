@@ -26,6 +26,8 @@
 //     read-error         = flags=2 (g: the device failed to read the file)
 //     bad-crc            the CRC-16 in an i answer is wrong
 //     text=T             an s answer carries the text T after its status byte
+//     endless            g answers never end: each says more pieces follow, and after the file's
+//                        last byte the file starts again from its first
 enum class FaultKind {
     NoAnswer,
     Delay,
@@ -38,6 +40,7 @@ enum class FaultKind {
     Flags,
     BadCrc,
     Text,
+    Endless,
 };
 
 struct Fault {

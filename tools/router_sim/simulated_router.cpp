@@ -86,7 +86,11 @@ SimAnswer SimulatedRouter::answer(const ConfigMessage& request)
     answer.send = answerNormally(request, &draft);
     if (!answer.send)
         return answer;
-    for (const Fault& fault : faultsFor(faults_, code, answer.number, codeNumber))
+    const std::vector<Fault> faults = faultsFor(faults_, code, answer.number, codeNumber);
+    for (const Fault& fault : faults)
+        if (fault.kind == FaultKind::Endless)
+            keepReading(&draft);
+    for (const Fault& fault : faults)
         commit(fault, &draft, &answer);
 
     answer.message.setCommand(draft.code);
@@ -229,6 +233,18 @@ std::string SimulatedRouter::deleteFile(const ConfigMessage& request)
     return flagsOnly(path && fs::remove(*path, error) ? kOk : kIoError);
 }
 
+// A g answer that says more pieces follow, with the file read again from its start once it has
+// all gone.
+void SimulatedRouter::keepReading(Draft* draft)
+{
+    if (draft->code != 'g' || draft->payload.empty() || (draft->payload[0] & kReadError))
+        return;
+    draft->payload[0] = static_cast<char>(draft->payload[0] | kMoreFollow);
+    reading_ = true;
+    if (readOffset_ >= readData_.size())
+        readOffset_ = 0;
+}
+
 void SimulatedRouter::commit(const Fault& fault, Draft* draft, SimAnswer* answer) const
 {
     std::string& payload = draft->payload;
@@ -270,6 +286,8 @@ void SimulatedRouter::commit(const Fault& fault, Draft* draft, SimAnswer* answer
     case FaultKind::Text:
         payload = (payload.empty() ? std::string(1, '\0') : payload.substr(0, 1)) + fault.text;
         break;
+    case FaultKind::Endless:
+        break; // the router's reading goes on (keepReading)
     }
     answer->faults.push_back(fault);
 }

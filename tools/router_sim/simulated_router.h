@@ -62,6 +62,7 @@ private:
     std::string moveFile(const ConfigMessage& request);
     std::string makeDirectory(const ConfigMessage& request);
     std::string deleteFile(const ConfigMessage& request);
+    void keepReading(Draft* draft);
     void commit(const Fault& fault, Draft* draft, SimAnswer* answer) const;
 
     mutable std::mutex mutex_;

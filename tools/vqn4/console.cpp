@@ -3,20 +3,23 @@
 #include <algorithm>
 #include <string>
 
+#include "common/display_text.h"
+
 namespace {
 
 constexpr int kBarWidth = 40;
 
 void writeUtf8(std::ostream& stream, const wxString& text)
 {
-    const wxScopedCharBuffer bytes = text.utf8_str();
+    const wxString shown = escapeControls(text);
+    const wxScopedCharBuffer bytes = shown.utf8_str();
     stream.write(bytes.data(), static_cast<std::streamsize>(bytes.length()));
 }
 
 } // namespace
 
-Console::Console(std::ostream& out, std::ostream& err, bool errIsTerminal)
-    : out_(out), err_(err), errIsTerminal_(errIsTerminal)
+Console::Console(std::ostream& out, std::ostream& err, bool errIsTerminal, bool outIsTerminal)
+    : out_(out), err_(err), errIsTerminal_(errIsTerminal), outIsTerminal_(outIsTerminal)
 {
 }
 
@@ -27,11 +30,17 @@ Console::~Console()
 
 bool Console::result(const wxString& text)
 {
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    return resultBytes(std::string(bytes.data(), bytes.length()));
+    const wxString shown = escapeControls(text);
+    const wxScopedCharBuffer bytes = shown.utf8_str();
+    return writeResult(std::string(bytes.data(), bytes.length()));
 }
 
 bool Console::resultBytes(const std::string& bytes)
+{
+    return writeResult(outIsTerminal_ ? escapeControlBytes(bytes) : bytes);
+}
+
+bool Console::writeResult(const std::string& bytes)
 {
     out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out_.flush();

@@ -15,11 +15,15 @@ enum ExitStatus {
 // The program's two output streams and their conventions: results on standard output; messages,
 // log lines and progress on standard error, filtered by the verbosity. Progress is a bar redrawn
 // in place when standard error is a terminal, else one "NN%" line per step.
+//
+// Texts carry what files, packages and routers said, so no control character of theirs reaches
+// the terminal raw: messages and text results show them as "\xNN" (line ends and tabs stay), and
+// bytes on a standard output that is a terminal likewise (redirected, they go out exactly).
 class Console {
 public:
     enum Verbosity { quiet, normal, verbose };
 
-    Console(std::ostream& out, std::ostream& err, bool errIsTerminal);
+    Console(std::ostream& out, std::ostream& err, bool errIsTerminal, bool outIsTerminal = false);
     ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
@@ -45,6 +49,7 @@ public:
     void endProgress();
 
 private:
+    bool writeResult(const std::string& bytes);
     void message(const wxString& text);
     void drawBar();
     void eraseBar();
@@ -52,6 +57,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     bool errIsTerminal_;
+    bool outIsTerminal_;
     Verbosity verbosity_ = normal;
     int shownPercent_ = -1;
     bool barDrawn_ = false;

@@ -10,6 +10,7 @@
 #include <wx/evtloop.h>
 
 #include "commands.h"
+#include "common/interruption.h"
 #include "config/config_schema.h"
 #include "device/device_errors.h"
 #include "device/firmware_procedure.h"
@@ -23,12 +24,9 @@
 
 namespace {
 
-volatile std::sig_atomic_t interruptCount = 0;
-
-extern "C" void onInterrupt(int)
+extern "C" void onInterrupt(int signalNumber)
 {
-    if (interruptCount < 100)
-        interruptCount = interruptCount + 1;
+    requestInterruption(signalNumber);
 }
 
 // Steps a started procedure on the toolkit's timers until it ends or rests in its failed state,
@@ -45,11 +43,12 @@ void runProcedure(Console& console, DeviceProcedure& procedure, TerminalView& vi
         loop = ownLoop.get();
         activator = std::make_unique<wxEventLoopActivator>(loop);
     }
-    const int interruptsBefore = interruptCount;
+    // An interrupt that came just before the run counts as one during it.
+    const int interruptsBefore = interruptionCount() - (interruptionRequested() ? 1 : 0);
     int interruptsSeen = 0;
     while (!view.ended() && procedure.getState() != failedState) {
         loop->DispatchTimeout(10);
-        const int interrupts = interruptCount - interruptsBefore;
+        const int interrupts = interruptionCount() - interruptsBefore;
         if (interrupts == interruptsSeen)
             continue;
         interruptsSeen = interrupts;
@@ -58,6 +57,8 @@ void runProcedure(Console& console, DeviceProcedure& procedure, TerminalView& vi
             exit();
             break;
         }
+        // Going on: the run ends as it would have without the interrupt.
+        withdrawInterruption();
         console.error("Files are being sent: stopping now may leave the router without a working "
                       "configuration or firmware. Interrupt again to stop anyway.");
     }
@@ -203,7 +204,7 @@ int runFirmware(Invocation& run)
     RouterPort port;
     port.configurePort(portName, routerLinkSettings());
     TerminalView view(run.console, run.policy("confirm"));
-    FirmwareProcedure procedure(port, view, wxString(run.word(0).c_str(), *wxConvFileName));
+    FirmwareProcedure procedure(port, view, run.word(0));
     procedure.setState(FirmwareProcedure::fsLOAD);
     if (!procedure.isPackageLoaded()) {
         view.finish();

@@ -3,13 +3,13 @@
 
 #include <cstdlib>
 
-#include <wx/file.h>
-#include <wx/filefn.h>
+#include <unistd.h>
+
 #include <wx/log.h>
 #include <wx/mstream.h>
-#include <wx/wfstream.h>
 
 #include "commands.h"
+#include "common/display_text.h"
 #include "config/config_file.h"
 #include "config/config_schema.h"
 #include "output/report_html.h"
@@ -18,17 +18,14 @@
 
 namespace {
 
-wxString fromLocal(const std::string& text)
+// Reads a configuration file by name for a subcommand; false, with the reason printed, when it
+// is not read at all (missing, not a file, too large).
+bool loadFile(Invocation& run, const std::string& path, ConfigurationPool& pool, ConfigFileLoad* load)
 {
-    return wxString(text.c_str(), *wxConvFileName);
-}
-
-bool openForReading(Invocation& run, const std::string& path, wxFile* file)
-{
-    wxLogNull quiet; // told below, once
-    if (file->Open(fromLocal(path), wxFile::read))
+    *load = loadConfigurationFile(pool, path);
+    if (load->wasRead())
         return true;
-    run.failure("cannot open " + fromLocal(path));
+    run.failure(load->fileProblem);
     return false;
 }
 
@@ -95,11 +92,9 @@ bool generationTime(Invocation& run, wxDateTime* when)
 
 bool openConfiguration(Invocation& run, const std::string& path, ConfigurationPool& pool)
 {
-    wxFile file;
-    if (!openForReading(run, path, &file))
+    ConfigFileLoad load;
+    if (!loadFile(run, path, pool, &load))
         return false;
-    wxFileInputStream input(file);
-    const ConfigFileLoad load = loadConfigurationFile(pool, input);
     if (load.isCorrupt()) {
         run.console.error(captioned(kCorruptFileCaption, kCorruptFileText));
         return false;
@@ -134,10 +129,10 @@ bool generateWriteFiles(Invocation& run, ConfigurationPool& pool, const wxDateTi
 
 bool outputMayBeWritten(Invocation& run)
 {
-    if (!run.has("output") || !wxFileExists(fromLocal(run.arguments.value("output"))))
+    const std::string path = run.arguments.value("output");
+    if (!run.has("output") || ::access(path.c_str(), F_OK) != 0)
         return true;
-    return answerQuestion(run.console, "File Exists",
-                          fromLocal(run.arguments.value("output")) + "\nOverwrite existing file?",
+    return answerQuestion(run.console, "File Exists", fileNameText(path) + "\nOverwrite existing file?",
                           run.policy("overwrite")) == wxYES;
 }
 
@@ -149,16 +144,18 @@ bool saveConfiguration(Invocation& run, ConfigurationPool& pool)
         pool.writeValuesToStream(text);
         return run.console.resultBytes(streamBytes(text));
     }
-    const wxString path = fromLocal(run.arguments.value("output"));
-    switch (saveConfigurationFile(pool, path)) {
+    // The name exactly as given, byte for byte, written in one step.
+    wxString reason;
+    switch (saveConfigurationFile(pool, run.arguments.value("output"), &reason)) {
     case ConfigFileSave::saved:
         return true;
     case ConfigFileSave::notOpened:
-        run.failure("cannot create " + path);
+        run.failure(reason);
         return false;
     case ConfigFileSave::writeFailed:
         run.console.error(captioned(kConfigSaveFailedCaption,
                                     pool.getErrors().empty() ? kConfigSaveFailedText : pool.getErrors()[0]));
+        run.failure(reason);
         return false;
     }
     return false;
@@ -181,13 +178,11 @@ int runNew(Invocation& run)
 
 int runCheck(Invocation& run)
 {
-    wxFile file;
-    if (!openForReading(run, run.word(0), &file))
-        return kExitFailure;
-    wxFileInputStream input(file);
     ConfigurationPool pool;
     buildConfigurationPool(pool);
-    const ConfigFileLoad load = loadConfigurationFile(pool, input);
+    ConfigFileLoad load;
+    if (!loadFile(run, run.word(0), pool, &load))
+        return kExitFailure;
 
     wxString report = messageLines(load.errors);
     if (load.hasItemsInError()) {

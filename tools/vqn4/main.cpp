@@ -14,6 +14,7 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include "common/display_text.h"
 #include "vqn4_cli.h"
 
 int main(int argc, char** argv)
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vqn4: could not initialise the toolkit\n");
         return kExitFailure;
     }
+    keepFileNameBytes();
     const std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
     wxEventLoopActivator active(loop.get());
     installInterruptHandlers();
@@ -33,6 +35,6 @@ int main(int argc, char** argv)
     if (!wxGetEnv("WXTRACE", nullptr))
         wxLog::SetLogLevel(wxLOG_Info);
 
-    Console console(std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+    Console console(std::cout, std::cerr, isatty(STDERR_FILENO) == 1, isatty(STDOUT_FILENO) == 1);
     return runVqn4(std::vector<std::string>(argv + 1, argv + argc), console);
 }

@@ -1,10 +1,12 @@
 // The subcommands on firmware packages: create (the package builder) and check (the loader's
-// checks, as the firmware window makes them before it offers Write).
+// checks, as the firmware window makes them before it offers Write, and the reading back of every
+// file the update makes before its first request).
 
 #include <climits>
 
 #include "commands.h"
 #include "common/app_globals.h"
+#include "common/display_text.h"
 #include "device/firmware_package.h"
 #include "device/package_builder.h"
 
@@ -42,20 +44,26 @@ int runPackageCreate(Invocation& run)
     const bool shown =
         run.console.result(wxString::Format("Packed %d file%s (%lld bytes) and the manifest into %s\n",
                                             result.memberCount, result.memberCount == 1 ? "" : "s", result.memberBytes,
-                                            wxString(options.outputPath.string().c_str(), *wxConvFileName)));
+                                            fileNameText(options.outputPath.string())));
     return shown ? kExitSuccess : kExitFailure;
 }
 
 int runPackageCheck(Invocation& run)
 {
     FirmwarePackage package;
-    const PackageOutcome loaded = package.loadPackage(wxString(run.word(0).c_str(), *wxConvFileName));
+    const PackageOutcome loaded = package.loadPackage(run.word(0));
     showPackageOutcome(run.console, loaded);
     if (!loaded.ok)
         return kExitFailure;
     const PackageOutcome manifest = package.readManifest(engineeringMode);
     showPackageOutcome(run.console, manifest);
     if (!manifest.ok)
+        return kExitFailure;
+    // What the update checks right before its first request, so that a package this accepts
+    // updates completely or fails before anything is sent.
+    const PackageOutcome verified = package.verifyFiles();
+    showPackageOutcome(run.console, verified);
+    if (!verified.ok)
         return kExitFailure;
 
     wxString report;

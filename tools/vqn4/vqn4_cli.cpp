@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "common/app_globals.h"
+#include "common/interruption.h"
 
 namespace {
 
@@ -73,7 +74,10 @@ const std::vector<CommandSpec>& commands()
          {kPort, {"confirm", 0, "", "go ahead with the update (the confirmation question)"}, kYes}, 1, 1,
          runFirmware},
         {"package create", "package create [options] FOLDER PACKAGE",
-         "Makes a firmware package from the files of FOLDER.",
+         "Makes a firmware package from the files of FOLDER. FOLDER may hold only folders and regular files\n"
+         "(a symbolic link is refused, never followed), named as the update takes them: no control\n"
+         "character, '#' or ':', no blank at the end, no path longer than a request. PACKAGE is written\n"
+         "beside its name and renamed into place when whole (a link is written through to its target).",
          {{"manifest", 'm', "FILE", "manifest to pack as it is (default: one listing the folder)"},
           {"description", 'd', "TEXT", "description shown before the update (at most 160 bytes)"},
           {"min", 0, "N", "lowest platform version the package suits (default 0)"},
@@ -111,7 +115,8 @@ std::string programHelp()
     for (const CommandSpec& command : commands())
         text += "  vqn4 " + command.usage + "\n";
     text += "\n'vqn4 COMMAND --help' describes a command and its options.\n"
-            "Exit status: 0 success, 1 the operation failed or a question was answered No, 2 bad usage.\n";
+            "Exit status: 0 success, 1 the operation failed or a question was answered No, 2 bad usage,\n"
+            "130 or 143 stopped by Ctrl+C (SIGINT) or SIGTERM.\n";
     return text;
 }
 
@@ -163,6 +168,9 @@ int runCommand(const CommandSpec& command, const std::vector<std::string>& words
         run.failure("out of memory");
     }
     engineeringMode = engineeringBefore;
+    // A command that an interrupt stopped ends as the signal would have ended it.
+    if (status != kExitSuccess && interruptionRequested())
+        return 128 + interruptionSignal();
     return status;
 }
 

@@ -2,6 +2,9 @@
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include "common/display_text.h"
 
 const char* const FirmwareUpdateDialog::kSelectTitle = "Select Firmware Package";
 const char* const FirmwareUpdateDialog::kPackageFilter = "Vesk Firmware Packages(*.vpk)|*.vpk|All Files|*.*";
@@ -9,7 +12,7 @@ const char* const FirmwareUpdateDialog::kPackageFilter = "Vesk Firmware Packages
 FirmwareUpdateDialog::FirmwareUpdateDialog(wxWindow* parent, RouterPort& port, const wxString& packagePath,
                                            long style)
     : ProcedureDialog<FirmwareView>(parent, wxID_ANY, "Firmware Update", wxDefaultPosition, wxDefaultSize, style),
-      procedure_(port, *this, packagePath)
+      procedure_(port, *this, fileNameBytes(packagePath))
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 
@@ -58,7 +61,11 @@ FirmwareUpdateDialog::FirmwareUpdateDialog(wxWindow* parent, RouterPort& port, c
 
 int FirmwareUpdateDialog::ShowModal()
 {
-    setState(FirmwareProcedure::fsLOAD);
+    {
+        // Loading reads every file of the package once; a large one takes a moment.
+        const wxBusyCursor busy;
+        setState(FirmwareProcedure::fsLOAD);
+    }
     if (procedure_.getState() == FirmwareProcedure::fsEXIT)
         return 0;
     return wxDialog::ShowModal();

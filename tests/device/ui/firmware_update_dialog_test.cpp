@@ -124,6 +124,14 @@ TEST_F(FirmwareUpdateDialogTest, PackageThatCannotBeUsedIsNeverShown)
     // A file that cannot be opened at all shows nothing (the unexpected-dialog hook would fail).
     makeDialog(maker.dir().file("absent.vpk"));
     EXPECT_EQ(dialog->ShowModal(), 0);
+
+    // A path that is no file is named as what it is.
+    makeDialog(maker.dir().path());
+    wxTEST_DIALOG(result = dialog->ShowModal(),
+                  ExpectMessage("The selected firmware package could not be opened:\n" + maker.dir().path() +
+                                    " is a directory, not a file.",
+                                "Firmware Update Error", wxOK));
+    EXPECT_EQ(result, 0);
 }
 
 TEST_F(FirmwareUpdateDialogTest, WriteUpdatesTheRouterAndCloses)

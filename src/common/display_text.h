@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include <wx/string.h>
+
+// Texts that come from outside (files, packages, routers, file names) on their way to a person.
+
+// The text with every control character (C0, DEL and C1) written as "\xNN", so that it cannot
+// move the cursor, retitle a terminal or fake output. Line feeds and tabs stay when keepLineEnds.
+wxString escapeControls(const wxString& text, bool keepLineEnds = true);
+
+// The same for bytes shown as they are, in UTF-8 (a file's contents on a terminal): line feeds,
+// tabs and the CR of a CR LF stay, any other control byte is written as "\xNN".
+std::string escapeControlBytes(const std::string& bytes);
+
+// A file name's bytes as text for messages: UTF-8 where the bytes are valid UTF-8, every other
+// byte and every control character as "\xNN".
+wxString fileNameText(const std::string& bytes);
+
+// File names are bytes. The toolkit converts them to its strings and back with one converter;
+// this makes that converter keep every byte (bytes that are not valid UTF-8 become private
+// characters and come back unchanged), so that a name given on the command line or chosen in a
+// file dialog names the very file it named. Called once at start-up.
+void keepFileNameBytes();
+
+// A toolkit string holding a file name, as the bytes it stands for (and back).
+std::string fileNameBytes(const wxString& name);
+wxString fileNameString(const std::string& bytes);

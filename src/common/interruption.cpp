@@ -1,0 +1,37 @@
+#include "common/interruption.h"
+
+#include <csignal>
+
+namespace {
+volatile std::sig_atomic_t pendingSignal = 0;
+volatile std::sig_atomic_t requests = 0;
+} // namespace
+
+const char* const kInterruptedText = "interrupted";
+
+void requestInterruption(int signalNumber)
+{
+    pendingSignal = signalNumber;
+    if (requests < 1000)
+        requests = requests + 1;
+}
+
+int interruptionSignal()
+{
+    return pendingSignal;
+}
+
+bool interruptionRequested()
+{
+    return pendingSignal != 0;
+}
+
+int interruptionCount()
+{
+    return requests;
+}
+
+void withdrawInterruption()
+{
+    pendingSignal = 0;
+}

@@ -1,0 +1,238 @@
+#include <cstring>
+#include <string>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <wx/file.h>
+#include <wx/mstream.h>
+
+#include "common/display_text.h"
+#include "common/input_file.h"
+#include "common/line_reader.h"
+#include "support/temp_dir.h"
+#include "support/wx_print.h"
+
+// Input from outside on its way in: lines within bounds, only regular files opened, and what is
+// shown of it made harmless.
+
+namespace {
+
+// A stream that never ends: a prefix, then one byte repeated, counting every byte handed out.
+class EndlessStream : public wxInputStream {
+public:
+    EndlessStream(std::string prefix, char filler) : prefix_(std::move(prefix)), filler_(filler) {}
+    unsigned long long handedOut() const { return handedOut_; }
+
+protected:
+    size_t OnSysRead(void* buffer, size_t size) override
+    {
+        auto* out = static_cast<char*>(buffer);
+        for (size_t i = 0; i < size; ++i, ++handedOut_)
+            out[i] = handedOut_ < prefix_.size() ? prefix_[handedOut_] : filler_;
+        return size;
+    }
+
+private:
+    std::string prefix_;
+    char filler_;
+    unsigned long long handedOut_ = 0;
+};
+
+LineLimits limits(std::size_t longestLine, unsigned long long largestTotal)
+{
+    LineLimits bounds;
+    bounds.longestLine = longestLine;
+    bounds.largestTotal = largestTotal;
+    return bounds;
+}
+
+TEST(LineReaderBounds, EndlessLineStopsAtItsBoundWithoutReadingOn)
+{
+    EndlessStream input("first\r\n", 'a');
+    LineReader reader(input, limits(4096, 1ULL << 40));
+    std::string line;
+    ASSERT_TRUE(reader.readLineBytes(line));
+    EXPECT_EQ(line, "first");
+    EXPECT_FALSE(reader.readLineBytes(line));
+    EXPECT_EQ(reader.limit(), LineReader::Limit::longLine);
+    EXPECT_TRUE(reader.atEnd());
+    EXPECT_FALSE(reader.readLineBytes(line)) << "nothing more once a bound is crossed";
+    EXPECT_LE(input.handedOut(), 3u * 4096) << "read on past the bound";
+}
+
+TEST(LineReaderBounds, EndlessShortLinesStopAtTheLargestTotal)
+{
+    EndlessStream input("", '\n');
+    LineReader reader(input, limits(4096, 100000));
+    std::string line;
+    int lines = 0;
+    while (reader.readLineBytes(line))
+        ++lines;
+    EXPECT_EQ(lines, 100000);
+    EXPECT_EQ(reader.limit(), LineReader::Limit::largeInput);
+    EXPECT_LE(input.handedOut(), 100000u + 4096);
+}
+
+TEST(LineReaderBounds, InputExactlyAtItsBoundsReadsWhole)
+{
+    const std::string longest(100, 'x');
+    const std::string text = longest + "\r\n" + longest + "\r" + longest + "\n" + longest;
+    wxMemoryInputStream input(text.data(), text.size());
+    LineReader reader(input, limits(100, text.size()));
+    std::string line;
+    int lines = 0;
+    while (reader.readLineBytes(line)) {
+        EXPECT_EQ(line, longest);
+        ++lines;
+    }
+    EXPECT_EQ(lines, 4);
+    EXPECT_EQ(reader.limit(), LineReader::Limit::none);
+
+    wxMemoryInputStream longer(text.data(), text.size());
+    LineReader tight(longer, limits(99, text.size()));
+    EXPECT_FALSE(tight.readLineBytes(line));
+    EXPECT_EQ(tight.limit(), LineReader::Limit::longLine);
+}
+
+// Lines are taken a block at a time: a CR LF or a line that straddles two blocks is one line end
+// or one line all the same.
+TEST(LineReaderBounds, LineEndsAcrossBlocksCountOnce)
+{
+    for (const std::size_t at : {4094u, 4095u, 4096u, 8191u}) {
+        SCOPED_TRACE(at);
+        std::string text(at, 'p');
+        text += "\r\nnext\rlast";
+        wxMemoryInputStream input(text.data(), text.size());
+        LineReader reader(input);
+        std::string line;
+        ASSERT_TRUE(reader.readLineBytes(line));
+        EXPECT_EQ(line.size(), at);
+        ASSERT_TRUE(reader.readLineBytes(line));
+        EXPECT_EQ(line, "next");
+        ASSERT_TRUE(reader.readLineBytes(line));
+        EXPECT_EQ(line, "last");
+        EXPECT_FALSE(reader.readLineBytes(line));
+    }
+}
+
+// ---- only regular files ----
+
+TEST(RegularFile, AnythingElseIsRefusedAtOnceAndNamed)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = dir.file("socket");
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    const struct {
+        std::string path;
+        std::string problem;
+        bool notOpened;
+    } rows[] = {
+        {fifo, fifo + " is a FIFO (named pipe), not a file", false},
+        {dir.path(), dir.path() + " is a directory, not a file", false},
+        {"/dev/null", "/dev/null is a character device, not a file", false},
+        {socketPath, socketPath + " is a socket, not a file", false},
+        {dir.file("absent"), "cannot open " + dir.file("absent") + ": No such file or directory", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        wxFile file;
+        long long size = -1;
+        wxString problem;
+        bool notOpened = !row.notOpened;
+        // A FIFO without a writer would block an ordinary open forever.
+        EXPECT_FALSE(openRegularFile(row.path, &file, &size, &problem, &notOpened));
+        EXPECT_EQ(problem, row.problem);
+        EXPECT_EQ(notOpened, row.notOpened);
+        EXPECT_FALSE(file.IsOpened());
+    }
+    ::close(server);
+}
+
+TEST(RegularFile, RegularFileOpensWithItsSizeAndReadsNormally)
+{
+    TempDir dir;
+    writeFileBytes(dir.file("data"), "twelve bytes");
+    ASSERT_EQ(::symlink("data", dir.file("link").c_str()), 0);
+    for (const char* name : {"data", "link"}) {
+        SCOPED_TRACE(name);
+        wxFile file;
+        long long size = -1;
+        wxString problem;
+        ASSERT_TRUE(openRegularFile(dir.file(name), &file, &size, &problem)) << problem;
+        EXPECT_EQ(size, 12);
+        char buffer[32];
+        EXPECT_EQ(file.Read(buffer, sizeof buffer), 12);
+    }
+}
+
+// ---- what is shown ----
+
+TEST(DisplayText, ControlCharactersAreShownEscaped)
+{
+    const struct {
+        wxString text;
+        bool keepLineEnds;
+        wxString shown;
+    } rows[] = {
+        {"plain text", true, "plain text"},
+        {"two\nlines\tand a tab", true, "two\nlines\tand a tab"},
+        {"two\nlines", false, "two\\x0alines"},
+        {"\x1b]0;retitled\x07", true, "\\x1b]0;retitled\\x07"},
+        {"fake\roverwrite\x1b[2J", true, "fake\\x0doverwrite\\x1b[2J"},
+        {wxString::FromUTF8("caf\xc3\xa9 \xc2\x9b" "1m\x7f"), true, wxString::FromUTF8("caf\xc3\xa9 \\x9b1m\\x7f")},
+        {wxString("nul ") + wxUniChar(0) + "byte", true, "nul \\x00byte"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shown);
+        EXPECT_EQ(escapeControls(row.text, row.keepLineEnds), row.shown);
+    }
+}
+
+TEST(DisplayText, BytesKeepTheirLineEndsAndUtf8)
+{
+    const struct {
+        std::string bytes;
+        std::string shown;
+    } rows[] = {
+        {"Key=value\r\nNext=1\n", "Key=value\r\nNext=1\n"},
+        {"lone\rCR", "lone\\x0dCR"},
+        {"escape \x1b[31mred", "escape \\x1b[31mred"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+        {"latin \xe9 and C1 \xc2\x9b", "latin \\xe9 and C1 \\xc2\\x9b"},
+        {"end\r", "end\\x0d"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shown);
+        EXPECT_EQ(escapeControlBytes(row.bytes), row.shown);
+    }
+}
+
+TEST(DisplayText, FileNamesShowEveryByte)
+{
+    EXPECT_EQ(fileNameText("caf\xc3\xa9.mtb"), wxString::FromUTF8("caf\xc3\xa9.mtb"));
+    EXPECT_EQ(fileNameText("caf\xe9.mtb"), "caf\\xe9.mtb");
+    EXPECT_EQ(fileNameText("new\nline\x1b"), "new\\x0aline\\x1b");
+    EXPECT_EQ(fileNameText("\xed\xa0\x80 surrogate"), "\\xed\\xa0\\x80 surrogate");
+}
+
+TEST(DisplayText, FileNamesSurviveTheToolkitsStrings)
+{
+    keepFileNameBytes();
+    for (const std::string name : {"plain.mtb", "caf\xc3\xa9.mtb", "caf\xe9-\xff.mtb", "\x80\xc3"}) {
+        SCOPED_TRACE(fileNameText(name));
+        EXPECT_EQ(fileNameBytes(fileNameString(name)), name);
+    }
+}
+
+} // namespace
