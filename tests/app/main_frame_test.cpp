@@ -73,9 +73,9 @@ TEST_F(MainFrameTest, MenusCarryTheirLabelsAndIdentifiers)
         EXPECT_EQ(found->GetItemLabel(), item.label);
         EXPECT_EQ(found->GetHelp(), "");
     }
-    // One item a port, or the one that says there are none.
+    // One item a port, or the one that says there are none, and the simulated router.
     EXPECT_EQ(bar->GetMenu(1)->FindItem(12000)->GetSubMenu()->GetMenuItemCount(),
-              std::max<size_t>(1, frame->getPorts().size()));
+              std::max<size_t>(1, frame->getPorts().size()) + 1);
 }
 
 TEST_F(MainFrameTest, ToolbarHoldsTheToolsInOrder)
