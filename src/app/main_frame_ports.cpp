@@ -174,8 +174,8 @@ bool MainFrame::startSimulatedRouter()
     std::string error;
     simulatedRouter_ = SimulatedPort::start(kSimulatedPortName, &error);
     if (!simulatedRouter_) {
-        wxMessageBox("The simulated router could not be started:\n" + wxString::FromUTF8(error), "Simulated Router",
-                     wxOK | wxICON_ERROR, this);
+        wxMessageBox("The simulated router could not be started:\n" + wxString::FromUTF8(error),
+                     "Simulated Router", wxOK | wxICON_ERROR, this);
         return false;
     }
     for (const Fault& fault : simulatedFaults_)
@@ -210,11 +210,11 @@ void MainFrame::onSimulatedFaults(wxCommandEvent&)
     wxString written;
     for (const Fault& fault : simulatedFaults_)
         written += (written.empty() ? "" : " ") + wxString::FromUTF8(describeFault(fault));
-    wxTextEntryDialog dialog(this,
-                             "Faults the simulated router commits, separated by blanks: [CODE][#N]:KIND[=VALUE],\n"
-                             "for example P#3:io-error V:delay=5000 (see the router simulator's manual page).\n"
-                             "Requests are counted from now.",
-                             "Simulated Router Faults", written);
+    const wxString prompt =
+        "Faults the simulated router commits, separated by blanks: [CODE][#N]:KIND[=VALUE],\n"
+        "for example P#3:io-error V:delay=5000 (see the router simulator's manual page).\n"
+        "Requests are counted from now.";
+    wxTextEntryDialog dialog(this, prompt, "Simulated Router Faults", written);
     if (dialog.ShowModal() != wxID_OK)
         return;
     std::vector<Fault> faults;

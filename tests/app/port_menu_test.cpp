@@ -118,7 +118,8 @@ TEST_F(PortMenuTest, AChosenPortThatGoesStaysChosenAndIsMarkedNotPresent)
 
     second.withdraw(); // unplugged
     openSettingsMenu();
-    EXPECT_EQ(shownItems(), (std::vector<std::string>{label(a), "[x] " + b + " — not present", kSimulated}));
+    EXPECT_EQ(shownItems(),
+              (std::vector<std::string>{label(a), "[x] " + b + " — not present", kSimulated}));
     EXPECT_EQ(frame->getSelectedPortName(), wxString::FromUTF8(b));
 
     announce(second, "b"); // plugged in again: chosen as before, described again

@@ -71,16 +71,17 @@ protected:
     // The program started (again) over the same settings and data.
     void start()
     {
-        frame = new MainFrame(nullptr, wxID_ANY, "VQN4 Stream Router Configuration Programmer", wxPoint(20, 20),
-                              wxSize(628, 460), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX);
+        frame = new MainFrame(nullptr, wxID_ANY, "VQN4 Stream Router Configuration Programmer",
+                              wxPoint(20, 20), wxSize(628, 460),
+                              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX);
         frame->Show();
     }
 
     void restart()
     {
-        wxTEST_DIALOG(frame->Close(false), ExpectMessage("Any changes made will be lost.\nAre you sure you want "
-                                                         "to exit?",
-                                                         "Confirm Exit", wxYES));
+        wxTEST_DIALOG(frame->Close(false),
+                      ExpectMessage("Any changes made will be lost.\nAre you sure you want to exit?",
+                                    "Confirm Exit", wxYES));
         runEventLoopFor(0);
         start();
     }
@@ -148,8 +149,10 @@ TEST_F(SimulatedRouterTest, ChoosingItStartsARouterAndTheStatusBarSaysItIsSimula
     writeFileBytes(home.dir().file("device"), "");
     VirtualPortAnnouncement announcement;
     std::string error;
-    ASSERT_TRUE(announcement.announce(virtualPortDirectory(), "bench", home.dir().file("device"), &error)) << error;
-    const std::string bench = announcement.linkPath() + " — virtual port (" + home.dir().file("device") + ")";
+    ASSERT_TRUE(announcement.announce(virtualPortDirectory(), "bench", home.dir().file("device"), &error))
+        << error;
+    const std::string bench =
+        announcement.linkPath() + " — virtual port (" + home.dir().file("device") + ")";
     EXPECT_EQ(portItems(), (std::vector<std::string>{bench, "[x] " + kSimulated}));
     EXPECT_NE(frame->getSimulatedRouter(), nullptr);
 
@@ -194,9 +197,10 @@ TEST_F(SimulatedRouterTest, ARouterThatCannotStartIsToldAndNothingElseHappens)
 {
     withoutSystemPorts();
     writeFileBytes(home.dir().file("data"), "a file where the data directory should be");
-    const wxString message = "The simulated router could not be started:\ncannot make the simulated router's folder " +
-                             home.dir().file("data/vqn4/simulated-router") + ": " +
-                             std::error_code(ENOTDIR, std::generic_category()).message();
+    const wxString message =
+        "The simulated router could not be started:\ncannot make the simulated router's folder " +
+        home.dir().file("data/vqn4/simulated-router") + ": " +
+        std::error_code(ENOTDIR, std::generic_category()).message();
     wxTEST_DIALOG(command(ID_PORT_SIMULATED), ExpectMessage(message, "Simulated Router", wxOK));
     EXPECT_FALSE(frame->isSimulatedRouterChosen());
     EXPECT_EQ(portItems(), (std::vector<std::string>{"[x] (no serial ports found)", kSimulated}));
@@ -222,14 +226,14 @@ TEST_F(SimulatedRouterTest, FaultsAreOfferedInEngineeringModeOnly)
 
     openConfiguration();
     command(ID_PORT_SIMULATED);
-    wxTEST_DIALOG(command(ID_SIMULATED_FAULTS), ExpectDialog<wxTextEntryDialog>([](wxTextEntryDialog* dialog) {
-                      dialog->SetValue("V:nonsense");
+    wxTEST_DIALOG(command(ID_SIMULATED_FAULTS), ExpectDialog<wxTextEntryDialog>([](wxTextEntryDialog* d) {
+                      d->SetValue("V:nonsense");
                       return wxID_OK;
                   }),
                   ExpectMessage("'V:nonsense': unknown fault 'nonsense'", "Simulated Router Faults", wxOK));
-    wxTEST_DIALOG(command(ID_SIMULATED_FAULTS), ExpectDialog<wxTextEntryDialog>([](wxTextEntryDialog* dialog) {
-                      EXPECT_EQ(dialog->GetValue(), "") << "a refused list is not kept";
-                      dialog->SetValue(" S:text=A1234;4;2\n");
+    wxTEST_DIALOG(command(ID_SIMULATED_FAULTS), ExpectDialog<wxTextEntryDialog>([](wxTextEntryDialog* d) {
+                      EXPECT_EQ(d->GetValue(), "") << "a refused list is not kept";
+                      d->SetValue(" S:text=A1234;4;2\n");
                       return wxID_OK;
                   }));
     wxTEST_DIALOG(command(ID_TOOL_WRITE),
@@ -237,8 +241,8 @@ TEST_F(SimulatedRouterTest, FaultsAreOfferedInEngineeringModeOnly)
                   ExpectDialog<WriteDialog>(runProgressDialog<WriteDialog>),
                   ExpectMessage(deviceErrorMessage(10, ""), deviceErrorCaption(10), wxOK));
     EXPECT_EQ(routerFile("mconfig.mtb"), "");
-    wxTEST_DIALOG(command(ID_SIMULATED_FAULTS), ExpectDialog<wxTextEntryDialog>([](wxTextEntryDialog* dialog) {
-                      EXPECT_EQ(dialog->GetValue(), "S:text=A1234;4;2");
+    wxTEST_DIALOG(command(ID_SIMULATED_FAULTS), ExpectDialog<wxTextEntryDialog>([](wxTextEntryDialog* d) {
+                      EXPECT_EQ(d->GetValue(), "S:text=A1234;4;2");
                       return wxID_CANCEL;
                   }));
 }

@@ -246,7 +246,8 @@ TEST_F(VirtualPortsTest, ALinkWithoutALockCountsWhileItsDeviceExists)
     VirtualPortAnnouncement announcement;
     std::string error;
     EXPECT_FALSE(announcement.announce(directory, "bridge", home.dir().file("other"), &error));
-    EXPECT_EQ(error, directory + "/bridge is already announced by another program (it points at " + device + ")");
+    EXPECT_EQ(error,
+              directory + "/bridge is already announced by another program (it points at " + device + ")");
     EXPECT_EQ(fs::read_symlink(directory + "/bridge"), device);
 
     fs::remove(directory + "/bridge");

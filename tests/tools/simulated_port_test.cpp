@@ -46,7 +46,8 @@ TEST(SimulatedPortNames, WhatNamesASimulatedRouter)
         const std::string problem = simulatedPortNameProblem(row.port);
         EXPECT_EQ(problem.empty(), row.valid) << problem;
         if (!row.valid) {
-            EXPECT_EQ(problem.rfind("'" + std::string(row.port) + "' names no simulated router", 0), 0u) << problem;
+            EXPECT_EQ(problem.rfind("'" + std::string(row.port) + "' names no simulated router", 0), 0u)
+                << problem;
         }
     }
 }

@@ -528,7 +528,8 @@ TEST_F(Vqn4ProgramTest, AnotherUserHasASimulatedRouterOfItsOwn)
     ASSERT_EQ(chown((own + "/site.mtb").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     ASSERT_EQ(chmod(home.dir().path().c_str(), 0755), 0); // the way down to it
 
-    const std::vector<std::string> asNobody = {"--reuid=nobody", "--regid=nogroup", "--clear-groups", VQN4_PROGRAM};
+    const std::vector<std::string> asNobody = {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                               VQN4_PROGRAM};
     const std::map<std::string, std::string> environment = {{"HOME", own}, {"XDG_DATA_HOME", ""}};
     std::vector<std::string> write = asNobody;
     write.insert(write.end(), {"write", "--port", "sim", own + "/site.mtb"});

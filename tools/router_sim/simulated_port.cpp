@@ -52,14 +52,15 @@ bool isSimulatedPortName(const std::string& port)
 std::string simulatedPortNameProblem(const std::string& port)
 {
     const std::string name = routerName(port);
-    bool valid = port == kSimulatedPortName ||
-                 (isSimulatedPortName(port) && !name.empty() && name.size() <= kMaxNameLength && name[0] != '.');
+    bool valid = port == kSimulatedPortName || (isSimulatedPortName(port) && !name.empty() &&
+                                                name.size() <= kMaxNameLength && name[0] != '.');
     for (const char c : name)
         valid = valid && (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_');
     if (valid)
         return {};
-    return "'" + port + "' names no simulated router: give sim, or sim: and a name of letters, digits, '.', '-' or "
-           "'_' (at most 32)";
+    return "'" + port +
+           "' names no simulated router: give sim, or sim: and a name of letters, digits, '.', '-' or '_' "
+           "(at most 32)";
 }
 
 fs::path simulatedRouterDirectory(const std::string& port)

@@ -90,7 +90,8 @@ private:
 
 int resolvePort(Invocation& run, const std::string& given, OpenablePort* port)
 {
-    if (given.empty())
+    port->device = wxString::FromUTF8(given);
+    if (port->device.empty())
         return run.usageError("say which serial port the router is on: --port DEV (see 'vqn4 ports')");
     if (isSimulatedPortName(given)) {
         std::string error = simulatedPortNameProblem(given);
@@ -102,10 +103,11 @@ int resolvePort(Invocation& run, const std::string& given, OpenablePort* port)
         port->device = wxString::FromUTF8(port->simulator->devicePath());
         return kExitSuccess;
     }
-    port->device = wxString::FromUTF8(given);
-    if (given.size() > RouterPort::kMaxDeviceNameLength)
-        return run.usageError(wxString::Format("the device name %s is longer than %d bytes; use a shorter path to it",
-                                               port->device, static_cast<int>(RouterPort::kMaxDeviceNameLength)));
+    const int longest = static_cast<int>(RouterPort::kMaxDeviceNameLength);
+    if (given.size() > RouterPort::kMaxDeviceNameLength) {
+        return run.usageError(wxString::Format(
+            "the device name %s is longer than %d bytes; use a shorter path to it", port->device, longest));
+    }
     return kExitSuccess;
 }
 
