@@ -155,6 +155,7 @@ private:
     // one; false (the user told why) when it cannot start.
     bool setUpSerialPort();
     bool startSimulatedRouter();
+    void markChosenPort(); // in the Port menu
     wxString portStatusText() const;
 
     wxArrayString ports_; // the Port submenu's ports, in its order

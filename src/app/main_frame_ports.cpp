@@ -25,7 +25,7 @@ wxString shortPath(const std::string& path)
 {
     const char* home = std::getenv("HOME");
     const std::string prefix = home && *home ? std::string(home) + "/" : std::string();
-    const bool inHome = !prefix.empty() && path.rfind(prefix, 0) == 0 && prefix != "//";
+    const bool inHome = !prefix.empty() && path.rfind(prefix, 0) == 0;
     return wxString::FromUTF8(inHome ? "~/" + path.substr(prefix.size()) : path);
 }
 
@@ -114,9 +114,18 @@ void MainFrame::refreshPortMenu()
 
     // The chosen port stays chosen; with none chosen yet, the first port is, as at start-up.
     selectedPort_ = ports_.empty() || simulatedChosen_ ? -1 : std::max(0, ports_.Index(chosen, true));
-    portMenu_->Check(simulatedChosen_ ? ID_PORT_SIMULATED
-                                      : selectedPort_ >= 0 ? ID_PORT_FIRST + selectedPort_ : ID_PORT_NONE,
-                     true);
+    markChosenPort();
+}
+
+void MainFrame::markChosenPort()
+{
+    if (!portMenu_)
+        return;
+    const int chosen = simulatedChosen_ ? ID_PORT_SIMULATED
+                       : selectedPort_ >= 0 ? ID_PORT_FIRST + selectedPort_
+                                            : ID_PORT_NONE;
+    if (portMenu_->FindItem(chosen))
+        portMenu_->Check(chosen, true);
 }
 
 void MainFrame::selectPortNamed(const wxString& name)
@@ -124,11 +133,7 @@ void MainFrame::selectPortNamed(const wxString& name)
     simulatedChosen_ = name == kSimulatedPortName; // the router starts when first used
     const int found = simulatedChosen_ ? wxNOT_FOUND : ports_.Index(name, true);
     selectedPort_ = found != wxNOT_FOUND ? found : ports_.empty() || simulatedChosen_ ? -1 : 0;
-    if (portMenu_) {
-        portMenu_->Check(simulatedChosen_ ? ID_PORT_SIMULATED
-                                          : selectedPort_ >= 0 ? ID_PORT_FIRST + selectedPort_ : ID_PORT_NONE,
-                         true);
-    }
+    markChosenPort();
 }
 
 void MainFrame::setPortScanPlaces(const PortScanPlaces& places)

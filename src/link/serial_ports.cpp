@@ -103,8 +103,12 @@ int takeOwnerLock(const std::string& lockPath, std::string* error)
         }
         struct flock lock = wholeFileLock(F_WRLCK);
         if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+            const int cause = errno;
             ::close(fd);
-            return kLockHeld;
+            if (cause == EAGAIN || cause == EACCES)
+                return kLockHeld;
+            *error = "cannot lock " + lockPath + ": " + std::strerror(cause);
+            return -1;
         }
         struct stat held {};
         struct stat named {};
