@@ -15,6 +15,8 @@
 #include "common/app_globals.h"
 #include "config/config_schema.h"
 #include "device/device_errors.h"
+#include "device/package_maker.h"
+#include "device/ui/firmware_update_dialog.h"
 #include "device/ui/preview_config_dialog.h"
 #include "device/ui/read_dialog.h"
 #include "device/ui/write_dialog.h"
@@ -191,6 +193,32 @@ TEST_F(SimulatedRouterTest, WrittenConfigurationReadsBackAfterARestart)
     const std::string back = home.dir().file("back.mtb");
     wxTEST_DIALOG(command(ID_FILE_SAVE), wxExpectModal<wxFileDialog>(back));
     EXPECT_EQ(readFileBytes(back), readFileBytes(file));
+}
+
+TEST_F(SimulatedRouterTest, FirmwareUpdateReachesItsFiles)
+{
+    PackageMaker maker;
+    maker.addFile("bin/app.exe", patternBytes(1200, 3));
+    const std::string package = maker.buildGenerated(1, 1); // the simulated router's platform
+    command(ID_PORT_SIMULATED);
+    wxTEST_DIALOG(command(ID_DEVICE_FIRMWARE), wxExpectModal<wxFileDialog>(package),
+                  ExpectDialog<FirmwareUpdateDialog>([](FirmwareUpdateDialog* shown) {
+                      wxCommandEvent write(wxEVT_BUTTON, ID_FIRMWARE_WRITE);
+                      shown->ProcessWindowEvent(write);
+                      EXPECT_TRUE(runEventLoopUntil(
+                          [shown] { return shown->procedure().getState() >= FirmwareProcedure::fsCOMPLETE; },
+                          20000));
+                      return shown->GetReturnCode();
+                  }),
+                  ExpectMessage("The firmware update is about to proceed.\n"
+                                "Ensure that the device remains connected until the update is complete.\n"
+                                "Disconnecting the device during the update may render it inoperable.\n\n"
+                                "Do you still wish to proceed?",
+                                "Firmware Update", wxYES),
+                  ExpectMessage("Firmware successfully written.\nRemove configuration cable and re-power to "
+                                "activate.",
+                                "Firmware Update Complete", wxOK));
+    EXPECT_EQ(routerFile("bin/app.exe"), patternBytes(1200, 3));
 }
 
 TEST_F(SimulatedRouterTest, ARouterThatCannotStartIsToldAndNothingElseHappens)
