@@ -406,7 +406,7 @@ void MainFrame::onChannelEnable(wxCommandEvent&)
 
 void MainFrame::updateStatusBar()
 {
-    SetStatusText(getSelectedPortName(), 0);
+    SetStatusText(portStatusText(), 0);
     SetStatusText(engineeringMode ? "ENG" : "", 1);
 }
 
@@ -421,14 +421,7 @@ void MainFrame::showInternalError(const wxString& code)
 void MainFrame::loadSettings()
 {
     const auto store = openSettingsStore();
-    const wxString port = store->Read(kSettingSerialPort, ports_.empty() ? wxString() : ports_[0]);
-    const int found = ports_.Index(port, true);
-    if (found != wxNOT_FOUND) {
-        selectedPort_ = found;
-        GetMenuBar()->Check(ID_PORT_FIRST + found, true);
-    } else {
-        selectedPort_ = ports_.empty() ? -1 : 0;
-    }
+    selectPortNamed(store->Read(kSettingSerialPort, ports_.empty() ? wxString() : ports_[0]));
     configDirectory_ = store->Read(kSettingFilePath, wxString());
     firmwareDirectory_ = store->Read(kSettingFirmwarePath, wxString());
     store->SetPath(kSettingRecentFiles);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/frame.h>
@@ -10,6 +11,7 @@
 #include "config/config_schema.h"
 #include "link/serial_port.h"
 #include "link/serial_ports.h"
+#include "simulated_port.h"
 
 class wxButton;
 class wxCheckBox;
@@ -61,8 +63,10 @@ enum MainFrameId {
     ID_FILE_RECENT = 10051, // the recent files submenu; its items are wxID_FILE1 upward
     ID_PORT_MENU = 12000,
     ID_PORT_FIRST = 12001,
-    ID_PORT_LAST = 12998, // the Port menu lists at most this many ports
-    ID_PORT_NONE = 12999, // its one item when there are none
+    ID_PORT_LAST = 12997,      // the Port menu lists at most this many ports
+    ID_PORT_SIMULATED = 12998, // its last item: the simulated router
+    ID_PORT_NONE = 12999,      // the item that says there are no ports
+    ID_SIMULATED_FAULTS = 13000, // engineering mode: the faults the simulated router commits
 };
 
 // The program's only top-level window: owns the configuration pool and what the commands share,
@@ -93,8 +97,10 @@ public:
     // Builds the Port submenu under Settings; it is filled anew each time Settings opens.
     void listSerialPorts();
     // Lists the ports again and rebuilds the Port submenu, keeping the chosen port by its name
-    // (marked as not present when it has gone).
+    // (marked as not present when it has gone). The simulated router is its last item.
     void refreshPortMenu();
+    // Chooses the port of that name (a device path, or kSimulatedPortName), else the first port.
+    void selectPortNamed(const wxString& name);
     // Where the ports are looked for (the system's own places unless a test lays out others);
     // the ports are listed anew from there, the first one chosen, as at start-up.
     void setPortScanPlaces(const PortScanPlaces& places);
@@ -107,7 +113,11 @@ public:
     ConfigPanel* getPanel() const { return panel_; }
     const wxArrayString& getPorts() const { return ports_; }
     int getSelectedPort() const { return selectedPort_; }
+    // The chosen port's name: its device path, kSimulatedPortName for the simulated router, or "".
     wxString getSelectedPortName() const;
+    bool isSimulatedRouterChosen() const { return simulatedChosen_; }
+    // The simulated router while it runs (it starts when chosen or first used), else nothing.
+    SimulatedPort* getSimulatedRouter() const { return simulatedRouter_.get(); }
     const wxString& getConfigDirectory() const { return configDirectory_; }
     const wxString& getFirmwareDirectory() const { return firmwareDirectory_; }
     RouterPort& getSerialPort() { return serialPort_; }
@@ -145,6 +155,8 @@ public:
     void onExit(wxCommandEvent& event);
     void onClose(wxCloseEvent& event);
     void onPortSelected(wxCommandEvent& event);
+    void onSimulatedPortSelected(wxCommandEvent& event);
+    void onSimulatedFaults(wxCommandEvent& event);
     void onMenuOpen(wxMenuEvent& event);
     void onRecentFile(wxCommandEvent& event);
 
@@ -157,14 +169,22 @@ private:
     bool routeTableIsValid();
     wxString chooseConfigurationFile(const wxString& title, long style);
     bool writeConfigurationFile(const wxString& path);
-    void setUpSerialPort();
+    // Sets the port object up with the chosen port, starting the simulated router when it is the
+    // one; false (the user told why) when it cannot start.
+    bool setUpSerialPort();
+    bool startSimulatedRouter();
+    void markChosenPort(); // in the Port menu
+    wxString portStatusText() const;
     void showDocument(const wxString& path, bool modified);
     void updateTitle();
     void updateRecentMenu();
     void onPanelEdit(wxCommandEvent& event);
 
     wxArrayString ports_; // the Port submenu's ports, in its order
-    int selectedPort_ = -1;
+    int selectedPort_ = -1;        // into ports_; -1 with none or the simulated router chosen
+    bool simulatedChosen_ = false; // the simulated router is the chosen port
+    std::unique_ptr<SimulatedPort> simulatedRouter_;
+    std::vector<Fault> simulatedFaults_; // engineering mode
     wxMenu* portMenu_ = nullptr;
     PortScanPlaces portPlaces_;
     wxString configDirectory_;

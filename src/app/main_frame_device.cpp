@@ -74,14 +74,10 @@ int MainFrame::characterTimerTicks(int slot)
     return ::characterTimerTicks(pool_, slot);
 }
 
-void MainFrame::setUpSerialPort()
-{
-    serialPort_.configurePort(getSelectedPortName(), serialSettings_);
-}
-
 void MainFrame::onRead(wxCommandEvent&)
 {
-    setUpSerialPort();
+    if (!setUpSerialPort())
+        return;
     resetToDefaults(false);
     {
         ReadDialog dialog(this, serialPort_, pool_);
@@ -138,7 +134,8 @@ void MainFrame::onWrite(wxCommandEvent&)
             return;
     }
 
-    setUpSerialPort();
+    if (!setUpSerialPort())
+        return;
     WriteDialog dialog(this, serialPort_, pool_, meta.get(), metaLength, router.get(), routerLength, script.get(),
                        scriptLength);
     if (engineeringMode)
@@ -156,7 +153,8 @@ void MainFrame::onFirmwareUpdate(wxCommandEvent&)
     if (path.empty()) // some ports report only the parts of a path that was set, not chosen
         path = wxFileName(chooser.GetDirectory(), chooser.GetFilename()).GetFullPath();
     firmwareDirectory_ = wxFileName(path).GetPath();
-    setUpSerialPort();
+    if (!setUpSerialPort())
+        return;
     FirmwareUpdateDialog dialog(this, serialPort_, path, wxDEFAULT_DIALOG_STYLE);
     dialog.ShowModal();
 }

@@ -1,17 +1,33 @@
 // The Port submenu of the main window: the computer's serial ports, listed anew each time the
 // Settings menu opens, so that an adapter plugged in (or a simulator started) after start-up can
-// be chosen, and one that has gone is seen to be gone.
+// be chosen, and one that has gone is seen to be gone; and, last, a simulated router that the
+// program runs itself, for trying the device commands without hardware.
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+#include <wx/tokenzr.h>
 
 #include "app/main_frame.h"
+#include "common/app_globals.h"
 
 namespace {
 
 const char* const kNoPortsLabel = "(no serial ports found)";
+const char* const kSimulatedLabel = "Simulated router";
+
+// A path as the user knows it: the home folder written "~".
+wxString shortPath(const std::string& path)
+{
+    const char* home = std::getenv("HOME");
+    const std::string prefix = home && *home ? std::string(home) + "/" : std::string();
+    const bool inHome = !prefix.empty() && path.rfind(prefix, 0) == 0;
+    return wxString::FromUTF8(inHome ? "~/" + path.substr(prefix.size()) : path);
+}
 
 // A menu shows '&' as a mnemonic mark and a tab as the start of an accelerator.
 wxString menuText(const wxString& text)
@@ -46,6 +62,8 @@ std::vector<SerialPortEntry> portsKeeping(const PortScanPlaces& places, const wx
 
 wxString MainFrame::getSelectedPortName() const
 {
+    if (simulatedChosen_)
+        return kSimulatedPortName;
     return selectedPort_ >= 0 && selectedPort_ < static_cast<int>(ports_.size()) ? ports_[selectedPort_]
                                                                                  : wxString();
 }
@@ -54,6 +72,8 @@ void MainFrame::listSerialPorts()
 {
     portMenu_ = new wxMenu;
     Bind(wxEVT_MENU, &MainFrame::onPortSelected, this, ID_PORT_FIRST, ID_PORT_LAST);
+    Bind(wxEVT_MENU, &MainFrame::onSimulatedPortSelected, this, ID_PORT_SIMULATED);
+    Bind(wxEVT_MENU, &MainFrame::onSimulatedFaults, this, ID_SIMULATED_FAULTS);
     Bind(wxEVT_MENU_OPEN, &MainFrame::onMenuOpen, this);
     refreshPortMenu();
     if (selectedPort_ == 0)
@@ -61,7 +81,10 @@ void MainFrame::listSerialPorts()
 
     const int settings = GetMenuBar()->FindMenu("Settings");
     if (settings != wxNOT_FOUND) {
-        GetMenuBar()->GetMenu(settings)->AppendSubMenu(portMenu_, "Port")->SetId(ID_PORT_MENU);
+        wxMenu* menu = GetMenuBar()->GetMenu(settings);
+        menu->AppendSubMenu(portMenu_, "Port")->SetId(ID_PORT_MENU);
+        if (engineeringMode)
+            menu->Append(ID_SIMULATED_FAULTS, "Simulated Router &Faults...");
     } else {
         delete portMenu_;
         portMenu_ = nullptr;
@@ -72,7 +95,7 @@ void MainFrame::refreshPortMenu()
 {
     if (!portMenu_)
         return;
-    const wxString chosen = getSelectedPortName();
+    const wxString chosen = simulatedChosen_ ? wxString() : getSelectedPortName();
     const std::vector<SerialPortEntry> ports = portsKeeping(portPlaces_, chosen);
     while (portMenu_->GetMenuItemCount() > 0)
         portMenu_->Destroy(portMenu_->FindItemByPosition(0));
@@ -83,13 +106,34 @@ void MainFrame::refreshPortMenu()
                                    menuText(portLabel(port)));
         ports_.Add(port.path);
     }
+    // In the same group as the ports (a radio item alone in its group always shows chosen), so
+    // with no ports the item that says so is one too, chosen while nothing else is.
     if (ports_.empty())
-        portMenu_->Append(ID_PORT_NONE, kNoPortsLabel)->Enable(false);
+        portMenu_->AppendRadioItem(ID_PORT_NONE, kNoPortsLabel)->Enable(false);
+    portMenu_->AppendRadioItem(ID_PORT_SIMULATED, kSimulatedLabel);
 
     // The chosen port stays chosen; with none chosen yet, the first port is, as at start-up.
-    selectedPort_ = ports_.empty() ? -1 : std::max(0, ports_.Index(chosen, true));
-    if (selectedPort_ >= 0)
-        portMenu_->Check(ID_PORT_FIRST + selectedPort_, true);
+    selectedPort_ = ports_.empty() || simulatedChosen_ ? -1 : std::max(0, ports_.Index(chosen, true));
+    markChosenPort();
+}
+
+void MainFrame::markChosenPort()
+{
+    if (!portMenu_)
+        return;
+    const int chosen = simulatedChosen_ ? ID_PORT_SIMULATED
+                       : selectedPort_ >= 0 ? ID_PORT_FIRST + selectedPort_
+                                            : ID_PORT_NONE;
+    if (portMenu_->FindItem(chosen))
+        portMenu_->Check(chosen, true);
+}
+
+void MainFrame::selectPortNamed(const wxString& name)
+{
+    simulatedChosen_ = name == kSimulatedPortName; // the router starts when first used
+    const int found = simulatedChosen_ ? wxNOT_FOUND : ports_.Index(name, true);
+    selectedPort_ = found != wxNOT_FOUND ? found : ports_.empty() || simulatedChosen_ ? -1 : 0;
+    markChosenPort();
 }
 
 void MainFrame::setPortScanPlaces(const PortScanPlaces& places)
@@ -113,5 +157,82 @@ void MainFrame::onMenuOpen(wxMenuEvent& event)
 void MainFrame::onPortSelected(wxCommandEvent& event)
 {
     selectedPort_ = event.GetId() - ID_PORT_FIRST;
+    simulatedChosen_ = false;
+    simulatedRouter_.reset();
     updateStatusBar();
+}
+
+void MainFrame::onSimulatedPortSelected(wxCommandEvent&)
+{
+    if (startSimulatedRouter()) {
+        simulatedChosen_ = true;
+        selectedPort_ = -1;
+    }
+    refreshPortMenu(); // the mark on the port chosen, whichever it is
+    updateStatusBar();
+}
+
+bool MainFrame::startSimulatedRouter()
+{
+    if (simulatedRouter_)
+        return true;
+    std::string error;
+    simulatedRouter_ = SimulatedPort::start(kSimulatedPortName, &error);
+    if (!simulatedRouter_) {
+        wxMessageBox("The simulated router could not be started:\n" + wxString::FromUTF8(error),
+                     "Simulated Router", wxOK | wxICON_ERROR, this);
+        return false;
+    }
+    for (const Fault& fault : simulatedFaults_)
+        simulatedRouter_->router().addFault(fault);
+    return true;
+}
+
+bool MainFrame::setUpSerialPort()
+{
+    wxString device = getSelectedPortName();
+    if (simulatedChosen_) {
+        if (!startSimulatedRouter())
+            return false;
+        device = wxString::FromUTF8(simulatedRouter_->devicePath());
+    }
+    serialPort_.configurePort(device, serialSettings_);
+    return true;
+}
+
+wxString MainFrame::portStatusText() const
+{
+    if (!simulatedChosen_)
+        return getSelectedPortName();
+    return wxString(kSimulatedLabel) + wxString::FromUTF8(" — its files in ") +
+           shortPath(simulatedRouterDirectory(kSimulatedPortName).string());
+}
+
+// Engineering mode: faults for the simulated router to commit, written as the simulator program
+// takes them. They are counted from the router's start, which setting them begins anew.
+void MainFrame::onSimulatedFaults(wxCommandEvent&)
+{
+    wxString written;
+    for (const Fault& fault : simulatedFaults_)
+        written += (written.empty() ? "" : " ") + wxString::FromUTF8(describeFault(fault));
+    const wxString prompt =
+        "Faults the simulated router commits, separated by blanks: [CODE][#N]:KIND[=VALUE],\n"
+        "for example P#3:io-error V:delay=5000 (see the router simulator's manual page).\n"
+        "Requests are counted from now.";
+    wxTextEntryDialog dialog(this, prompt, "Simulated Router Faults", written);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    std::vector<Fault> faults;
+    wxStringTokenizer words(dialog.GetValue(), " \t\r\n", wxTOKEN_STRTOK);
+    while (words.HasMoreTokens()) {
+        Fault fault;
+        std::string error;
+        if (!parseFault(words.GetNextToken().utf8_string(), &fault, &error)) {
+            wxMessageBox(wxString::FromUTF8(error), "Simulated Router Faults", wxOK | wxICON_WARNING, this);
+            return;
+        }
+        faults.push_back(fault);
+    }
+    simulatedFaults_ = faults;
+    simulatedRouter_.reset(); // started anew, with these faults and fresh counts, when next used
 }

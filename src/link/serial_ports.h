@@ -9,9 +9,11 @@
 // simulator on a pseudo-terminal, a test rig, a network bridge) announces it with a symbolic link
 // to its device in one per-user directory:
 //     $XDG_RUNTIME_DIR/vqn4/NAME         or, when XDG_RUNTIME_DIR is unset,   /tmp/vqn4-UID/NAME
-// The directory belongs to the user and is not writable by others. Every link in it whose target
-// exists is a port, listed by the link's full path; a dangling link is ignored and may be
-// replaced. The program removes its link when it ends.
+// The directory belongs to the user and is not writable by others. While it lives, the program
+// holds a lock on ".NAME.lock" beside its link, which the system drops however the program ends.
+// Every link whose target exists is a port, listed by the link's full path, unless its lock is
+// there and held by no one (its program has gone); a link without a lock file counts while its
+// target exists. A program removes its link when it ends.
 std::string virtualPortDirectory();
 
 // One serial port as the system knows it.
@@ -48,8 +50,9 @@ wxString printableName(const std::string& bytes, std::size_t maxChars = 64);
 // Named "/dev/NAME", sorted.
 wxArrayString listRealSerialDevices(const std::string& sysfsTtyDirectory = "/sys/class/tty");
 
-// The links in the directory whose targets exist, by full link path, sorted. Nothing when the
-// directory is missing, is not a real directory, or belongs to another user.
+// The links in the directory whose targets exist and whose programs have not gone, by full link
+// path, sorted. Nothing when the directory is missing, is not a real directory, or belongs to
+// another user.
 wxArrayString listVirtualSerialPorts(const std::string& directory);
 
 // One announced port, withdrawn on destruction.
@@ -60,17 +63,22 @@ public:
     VirtualPortAnnouncement(const VirtualPortAnnouncement&) = delete;
     VirtualPortAnnouncement& operator=(const VirtualPortAnnouncement&) = delete;
 
-    // Creates the directory when needed and the link directory/name -> target. Refuses a name
-    // with a slash, "." or "..", and a name whose link points at an existing device (another
-    // program's port). Returns false with a reason in *error.
+    // Creates the directory when needed, takes the name's lock and makes the link
+    // directory/name -> target, replacing one that a program which has gone left behind. Refuses
+    // a name with a slash or starting with '.', a name whose lock a running program holds, and a
+    // lock-less link that points at an existing device. Returns false with a reason in *error.
     bool announce(const std::string& directory, const std::string& name, const std::string& target,
                   std::string* error);
-    // Removes the link, if it still points at the announced target.
+    // Removes the link, if it still points at the announced target, and lets go of the name.
     void withdraw();
 
     const std::string& linkPath() const { return linkPath_; }
 
 private:
+    void releaseLock();
+
     std::string linkPath_;
     std::string target_;
+    std::string lockPath_;
+    int lockFd_ = -1;
 };

@@ -9,6 +9,7 @@
 #include <wx/mstream.h>
 
 #include "app/frame_fixture.h"
+#include "app/progress_run.h"
 #include "common/app_globals.h"
 #include "device/procedure_harness.h"
 #include "device/ui/preview_config_dialog.h"
@@ -26,23 +27,6 @@ namespace {
 constexpr const char* kWriteComplete = "Configuration successfully written.\nRemove configuration cable and re-power to activate.";
 constexpr const char* kMismatch = "The configuration about to be written is not originally from this device.\n"
                                   "Do you still wish to write the configuration?";
-
-// Runs a progress dialog's procedure to its end in place of the modal loop; a failed run is left
-// with Exit, as a user would.
-template <class Dialog>
-int runProgressDialog(Dialog* dialog)
-{
-    auto finished = [dialog] {
-        const int state = dialog->procedure().getState();
-        return state == 2 || state == 3 || state == 4 || state == 5;
-    };
-    EXPECT_TRUE(runEventLoopUntil(finished, 20000));
-    if (dialog->procedure().getState() == 2) {
-        wxCommandEvent exit(wxEVT_BUTTON, ID_PROGRESS_EXIT);
-        dialog->ProcessWindowEvent(exit);
-    }
-    return dialog->GetReturnCode();
-}
 
 // The main window with a simulated router announced as a port and selected in the Port menu.
 class DeviceCommandsTest : public testing::Test {

@@ -95,9 +95,9 @@ TEST_F(MainFrameTest, MenusCarryTheirLabelsIdentifiersAndAccelerators)
         const std::unique_ptr<wxAcceleratorEntry> accelerator(found->GetAccel());
         EXPECT_EQ(accelerator ? accelerator->ToString() : wxString(), item.accelerator);
     }
-    // One item a port, or the one that says there are none.
+    // One item a port, or the one that says there are none, and the simulated router.
     EXPECT_EQ(bar->FindItem(12000)->GetSubMenu()->GetMenuItemCount(),
-              std::max<size_t>(1, frame->getPorts().size()));
+              std::max<size_t>(1, frame->getPorts().size()) + 1);
 }
 
 // The menu items run the same commands as the toolbar's pictures.

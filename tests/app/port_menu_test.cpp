@@ -11,6 +11,8 @@
 
 namespace {
 
+const std::string kSimulated = "Simulated router"; // the Port menu's last item
+
 // The main window with its ports looked for in an empty system (no sysfs, no stable names) and
 // among the ports announced in a temporary runtime directory, which the tests fill and empty.
 class PortMenuTest : public testing::Test {
@@ -89,15 +91,15 @@ TEST_F(PortMenuTest, ListsAnnouncedVirtualPorts)
 TEST_F(PortMenuTest, APortThatAppearsAfterStartUpIsListedTheNextTimeTheMenuOpens)
 {
     openSettingsMenu();
-    EXPECT_EQ(shownItems(), std::vector<std::string>{"(no serial ports found) (disabled)"});
+    EXPECT_EQ(shownItems(), (std::vector<std::string>{"[x] (no serial ports found) (disabled)", kSimulated}));
     EXPECT_EQ(frame->getSelectedPort(), -1);
     EXPECT_EQ(frame->getSelectedPortName(), "");
 
     VirtualPortAnnouncement announcement;
     const std::string link = announce(announcement, "bench&co"); // '&' is no mnemonic here
-    EXPECT_EQ(shownItems().size(), 1u) << "nothing changes until the menu opens";
+    EXPECT_EQ(shownItems().size(), 2u) << "nothing changes until the menu opens";
     openSettingsMenu();
-    EXPECT_EQ(shownItems(), std::vector<std::string>{"[x] " + label(link)});
+    EXPECT_EQ(shownItems(), (std::vector<std::string>{"[x] " + label(link), kSimulated}));
     EXPECT_EQ(frame->getSelectedPortName(), wxString::FromUTF8(link)) << "with none chosen, the first is";
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), wxString::FromUTF8(link));
 }
@@ -116,19 +118,20 @@ TEST_F(PortMenuTest, AChosenPortThatGoesStaysChosenAndIsMarkedNotPresent)
 
     second.withdraw(); // unplugged
     openSettingsMenu();
-    EXPECT_EQ(shownItems(), (std::vector<std::string>{label(a), "[x] " + b + " — not present"}));
+    EXPECT_EQ(shownItems(),
+              (std::vector<std::string>{label(a), "[x] " + b + " — not present", kSimulated}));
     EXPECT_EQ(frame->getSelectedPortName(), wxString::FromUTF8(b));
 
     announce(second, "b"); // plugged in again: chosen as before, described again
     openSettingsMenu();
-    EXPECT_EQ(shownItems(), (std::vector<std::string>{label(a), "[x] " + label(b)}));
+    EXPECT_EQ(shownItems(), (std::vector<std::string>{label(a), "[x] " + label(b), kSimulated}));
 
     // Another port chosen, the gone one is no longer shown.
     second.withdraw();
     wxCommandEvent chooseFirst(wxEVT_MENU, ID_PORT_FIRST);
     frame->ProcessWindowEvent(chooseFirst);
     openSettingsMenu();
-    EXPECT_EQ(shownItems(), std::vector<std::string>{"[x] " + label(a)});
+    EXPECT_EQ(shownItems(), (std::vector<std::string>{"[x] " + label(a), kSimulated}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -220,20 +221,112 @@ TEST_F(VirtualPortsTest, NoDirectoryNoPorts)
     EXPECT_TRUE(listVirtualSerialPorts(directory).empty());
 }
 
-TEST_F(VirtualPortsTest, ANameInUseIsRefusedAndAStaleOneReplaced)
+TEST_F(VirtualPortsTest, ANameInUseIsRefused)
 {
     VirtualPortAnnouncement running;
     std::string error;
     ASSERT_TRUE(running.announce(directory, "router0", device, &error)) << error;
 
     VirtualPortAnnouncement another;
-    EXPECT_FALSE(another.announce(directory, "router0", device, &error));
-    EXPECT_NE(error.find("already announced"), std::string::npos) << error;
-
-    fs::remove(directory + "/router0");
-    fs::create_symlink(home.dir().file("gone"), directory + "/router0"); // left by a crash
-    EXPECT_TRUE(another.announce(directory, "router0", device, &error)) << error;
+    EXPECT_FALSE(another.announce(directory, "router0", home.dir().file("other"), &error));
+    EXPECT_EQ(error, directory + "/router0 is already announced by another program (process " +
+                         std::to_string(getpid()) + ", it points at " + device + ")");
     EXPECT_EQ(fs::read_symlink(directory + "/router0"), device);
+    EXPECT_EQ(listVirtualSerialPorts(directory), array({(directory + "/router0").c_str()}));
+}
+
+// A link made without a lock (by a program that announces in the plain way) cannot be asked
+// about its program: it counts while its device exists.
+TEST_F(VirtualPortsTest, ALinkWithoutALockCountsWhileItsDeviceExists)
+{
+    fs::create_directories(directory);
+    chmod(directory.c_str(), 0700);
+    fs::create_symlink(device, directory + "/bridge");
+    EXPECT_EQ(listVirtualSerialPorts(directory), array({(directory + "/bridge").c_str()}));
+    VirtualPortAnnouncement announcement;
+    std::string error;
+    EXPECT_FALSE(announcement.announce(directory, "bridge", home.dir().file("other"), &error));
+    EXPECT_EQ(error,
+              directory + "/bridge is already announced by another program (it points at " + device + ")");
+    EXPECT_EQ(fs::read_symlink(directory + "/bridge"), device);
+
+    fs::remove(directory + "/bridge");
+    fs::create_symlink(home.dir().file("gone"), directory + "/bridge"); // its device has gone
+    EXPECT_TRUE(announcement.announce(directory, "bridge", device, &error)) << error;
+    EXPECT_EQ(fs::read_symlink(directory + "/bridge"), device);
+}
+
+// A program of its own that announces a name and, told to end, ends without a word, as a kill -9
+// or a crash ends it: its link stays behind, pointing at a device that still exists.
+class AnnouncingProcess {
+public:
+    AnnouncingProcess(const std::string& directory, const std::string& name, const std::string& target)
+    {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(hold_) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(hold_[1]);
+            auto* left = new VirtualPortAnnouncement; // never destroyed, so never withdrawn
+            std::string error;
+            const char announced = left->announce(directory, name, target, &error) ? 1 : 0;
+            (void)!::write(ready[1], &announced, 1);
+            char end = 0;
+            (void)!::read(hold_[0], &end, 1); // until the other end closes
+            _exit(0);
+        }
+        ::close(ready[1]);
+        ::close(hold_[0]);
+        char announced = 0;
+        announced_ = ::read(ready[0], &announced, 1) == 1 && announced == 1;
+        ::close(ready[0]);
+    }
+    ~AnnouncingProcess() { end(); }
+
+    bool announced() const { return announced_; }
+    pid_t pid() const { return pid_; }
+    void end()
+    {
+        if (pid_ <= 0)
+            return;
+        ::close(hold_[1]);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int hold_[2] = {-1, -1};
+    bool announced_ = false;
+};
+
+TEST_F(VirtualPortsTest, AnAnnouncementLastsAsLongAsItsProgram)
+{
+    const std::string link = directory + "/router0";
+    const std::string other = home.dir().file("other");
+    writeFileBytes(other, "");
+    AnnouncingProcess program(directory, "router0", device);
+    ASSERT_TRUE(program.announced());
+
+    VirtualPortAnnouncement another;
+    std::string error;
+    EXPECT_FALSE(another.announce(directory, "router0", other, &error));
+    EXPECT_NE(error.find("(process " + std::to_string(program.pid()) + ", it points at " + device + ")"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(listVirtualSerialPorts(directory), array({link.c_str()}));
+
+    program.end();
+    ASSERT_TRUE(fs::exists(link)) << "the link and its device stay behind";
+    EXPECT_TRUE(listVirtualSerialPorts(directory).empty()) << "a port whose program has gone is not offered";
+    EXPECT_TRUE(another.announce(directory, "router0", other, &error)) << error;
+    EXPECT_EQ(fs::read_symlink(link), other);
+    EXPECT_EQ(listVirtualSerialPorts(directory), array({link.c_str()}));
+
+    another.withdraw();
+    EXPECT_TRUE(fs::is_empty(directory)) << "neither the link nor its lock is left";
 }
 
 TEST_F(VirtualPortsTest, WithdrawLeavesAnotherProgramsLinkAlone)
@@ -249,7 +342,7 @@ TEST_F(VirtualPortsTest, WithdrawLeavesAnotherProgramsLinkAlone)
 
 TEST_F(VirtualPortsTest, BadNamesAreRefused)
 {
-    for (const char* name : {"", ".", "..", "a/b", "../escape"}) {
+    for (const char* name : {"", ".", "..", "a/b", "../escape", ".hidden"}) {
         SCOPED_TRACE(name);
         VirtualPortAnnouncement announcement;
         std::string error;

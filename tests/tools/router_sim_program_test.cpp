@@ -80,6 +80,14 @@ public:
         }
     }
 
+    // Ends it as kill -9 does: it has no say.
+    void killOutright()
+    {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        ended_ = true;
+    }
+
     // Sends SIGTERM and returns the exit status.
     int terminate()
     {
@@ -148,6 +156,34 @@ TEST(RouterSimProgram, AnnouncedListedAnsweringAndWithdrawn)
     EXPECT_FALSE(fs::is_symlink(link));
     EXPECT_EQ(listSystemSerialPorts().Index(link), wxNOT_FOUND);
     fs::remove_all(runtime);
+}
+
+// A simulator ended by kill -9 (or a crash) leaves its announcement behind; another one started
+// under the same name takes it over, while a name whose simulator runs stays refused.
+TEST(RouterSimProgram, TakesOverTheNameOfOneThatWasKilled)
+{
+    ScopedTempHome home;
+    const std::string link = home.dir().file("runtime/vqn4/bench");
+    const std::string prefix = "VQN4 router simulator on ";
+    SimulatorProcess first({"--name=bench", home.dir().file("router")});
+    const std::string firstPty = first.nextLine();
+    ASSERT_EQ(first.nextLine().rfind("Announced as " + link, 0), 0u);
+
+    SimulatorProcess refused({"--name=bench", home.dir().file("router")});
+    EXPECT_EQ(refused.nextLine().rfind(prefix, 0), 0u);
+    EXPECT_EQ(refused.terminate(), 1) << "the name's simulator runs";
+    EXPECT_EQ(prefix + fs::read_symlink(link).string(), firstPty);
+
+    first.killOutright();
+    ASSERT_TRUE(fs::is_symlink(link)) << "nothing withdrew it";
+    SimulatorProcess second({"--name=bench", home.dir().file("router")});
+    const std::string secondPty = second.nextLine();
+    ASSERT_EQ(secondPty.rfind(prefix, 0), 0u);
+    EXPECT_EQ(second.nextLine().rfind("Announced as " + link, 0), 0u);
+    EXPECT_EQ(prefix + fs::read_symlink(link).string(), secondPty);
+    EXPECT_NE(listSystemSerialPorts().Index(wxString::FromUTF8(link)), wxNOT_FOUND);
+    EXPECT_EQ(second.terminate(), 0);
+    EXPECT_FALSE(fs::is_symlink(link));
 }
 
 TEST(RouterSimProgram, RefusesAMistakenFault)

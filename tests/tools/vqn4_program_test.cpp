@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "device/procedure_harness.h"
 #include "device/read_procedure.h"
 #include "link/serial_ports.h"
+#include "simulated_port.h"
 #include "support/event_loop.h"
 #include "support/temp_dir.h"
 #include "tools/program_run.h"
@@ -467,6 +469,81 @@ TEST_F(Vqn4ProgramTest, PortsListsTheAnnouncedSimulator)
     fs::remove_all(runtime);
 }
 
+// "--port sim": a simulated router started by the command itself, its files kept in the user's
+// data directory from one command to the next.
+TEST_F(Vqn4ProgramTest, TheSimulatedRouterKeepsWhatWasWrittenForTheNextCommand)
+{
+    const std::string file = saved("site.mtb", configurationFile());
+    const ProgramRun write = vqn4({"write", "--port", "sim", file});
+    ASSERT_EQ(write.status, 0) << write.err;
+    const std::string routerFiles = home.dir().file("data/vqn4/simulated-router/");
+    EXPECT_NE(readFileBytes(routerFiles + "vqn4.cfg").find("[RouteMap]\r\n1 0 2 \r\n"), std::string::npos);
+
+    const ProgramRun read = vqn4({"read", "--port", "sim", "--verbose"});
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out, readFileBytes(file));
+    EXPECT_EQ(read.err.rfind("Opening Port /dev/pts/", 0), 0u) << read.err;
+    EXPECT_NE(read.err.find("Serial Number : SIM001\n"), std::string::npos) << read.err;
+
+    const ProgramRun ports = vqn4({"ports"});
+    EXPECT_NE(ports.out.find("\nsim\tsimulated router, started for the command (its files in " +
+                             home.dir().file("data/vqn4/simulated-router") + ")\n"),
+              std::string::npos)
+        << ports.out;
+}
+
+// Each "sim:NAME" is a router of its own: its own files and its own serial number.
+TEST_F(Vqn4ProgramTest, EachNamedSimulatedRouterIsARouterOfItsOwn)
+{
+    const std::string file = saved("site.mtb", configurationFile());
+    const ProgramRun refused = vqn4({"write", "--port", "sim:line2", file});
+    EXPECT_EQ(refused.status, 1) << "the file comes from the router SIM001";
+    EXPECT_NE(refused.err.find("Serial Number Mismatch"), std::string::npos) << refused.err;
+    const ProgramRun written = vqn4({"write", "--port", "sim:line2", "--accept-serial", file});
+    ASSERT_EQ(written.status, 0) << written.err;
+
+    const ProgramRun other = vqn4({"read", "--port", "sim:line3"});
+    EXPECT_EQ(other.status, 1);
+    EXPECT_NE(other.err.find(deviceErrorLine(5)), std::string::npos) << other.err;
+    EXPECT_EQ(vqn4({"read", "--port", "sim"}).status, 1) << "nor does the plain simulated router hold it";
+
+    const ProgramRun back = vqn4({"read", "--port", "sim:line2"});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_NE(back.out.find("Serial=" + simulatedRouterIdentity("sim:line2").serialNumber + "\r\n"),
+              std::string::npos);
+    EXPECT_NE(back.out.find("Description=line 4, cabinet 2\r\n"), std::string::npos);
+}
+
+// As a user without root: the simulated router is a terminal of the user's own.
+TEST_F(Vqn4ProgramTest, AnotherUserHasASimulatedRouterOfItsOwn)
+{
+    const char* const setpriv = "/usr/bin/setpriv";
+    if (geteuid() != 0 || access(setpriv, X_OK) != 0)
+        GTEST_SKIP() << "needs root and setpriv to run the program as another user";
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const std::string own = home.dir().file("nobody");
+    fs::create_directories(own);
+    writeFileBytes(own + "/site.mtb", configurationFile());
+    ASSERT_EQ(chown(own.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(chown((own + "/site.mtb").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(chmod(home.dir().path().c_str(), 0755), 0); // the way down to it
+
+    const std::vector<std::string> asNobody = {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                               VQN4_PROGRAM};
+    const std::map<std::string, std::string> environment = {{"HOME", own}, {"XDG_DATA_HOME", ""}};
+    std::vector<std::string> write = asNobody;
+    write.insert(write.end(), {"write", "--port", "sim", own + "/site.mtb"});
+    const ProgramRun written = runProgram(setpriv, write, environment);
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_TRUE(fs::exists(own + "/.local/share/vqn4/simulated-router/mconfig.mtb"));
+    std::vector<std::string> read = asNobody;
+    read.insert(read.end(), {"read", "--port", "sim"});
+    const ProgramRun back = runProgram(setpriv, read, environment);
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(back.out, configurationFile());
+}
+
 TEST_F(Vqn4ProgramTest, PortThatCannotBeOpened)
 {
     const ProgramRun run = vqn4({"read", "--port", work.file("none")});
@@ -571,6 +648,9 @@ TEST_F(Vqn4ProgramTest, BadUsageEndsWithStatusTwo)
         {"read", "--port", "/tmp/" + std::string(RouterPort::kMaxDeviceNameLength, 'x')},
         {"write", "--port", "/dev/null"},
         {"write", "--port=/dev/null", "--verbose", "--quiet", file},
+        {"read", "--port", "sim:"},
+        {"read", "--port", "sim:../elsewhere"},
+        {"write", "--port", "sim:.hidden", file},
         {"ports", "--yes"},
         {"package", "create", "--min", "x", "a", "b"},
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "arguments.h"
 #include "console.h"
+#include "simulated_port.h"
 #include "terminal_view.h"
 
 class ConfigurationPool;
@@ -40,6 +42,18 @@ int runPackageCreate(Invocation& run);
 int runPackageCheck(Invocation& run);
 
 // Shared steps of the subcommands.
+
+// A port a device command opens.
+struct OpenablePort {
+    wxString device;                          // the name the serial port layer opens
+    std::unique_ptr<SimulatedPort> simulator; // the router behind a simulated port; empty otherwise
+};
+
+// Makes a port name of the command line ready to open: a device path as given, or for "sim" and
+// "sim:NAME" a simulated router started for this run, which lives as long as *port. Returns
+// kExitSuccess, or the exit status after saying why not (bad usage for a name that cannot be one,
+// failure for a simulated router that cannot start).
+int resolvePort(Invocation& run, const std::string& given, OpenablePort* port);
 
 // Loads a configuration file as the Open command does and leaves the pool as the window would
 // show it. False, with the reason printed, when Open would end with the defaults: the file cannot

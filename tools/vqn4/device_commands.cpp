@@ -65,22 +65,6 @@ void runProcedure(Console& console, DeviceProcedure& procedure, TerminalView& vi
     view.finish();
 }
 
-// The --port option: a device name the serial port layer can open.
-bool portOption(Invocation& run, wxString* port)
-{
-    *port = wxString::FromUTF8(run.arguments.value("port"));
-    if (port->empty()) {
-        run.usageError("say which serial port the router is on: --port DEV (see 'vqn4 ports')");
-        return false;
-    }
-    if (port->utf8_str().length() > RouterPort::kMaxDeviceNameLength) {
-        run.usageError(wxString::Format("the device name %s is longer than %d bytes; use a shorter path to it",
-                                        *port, static_cast<int>(RouterPort::kMaxDeviceNameLength)));
-        return false;
-    }
-    return true;
-}
-
 // The questions after a read, answered from the options.
 class TerminalReadQuestions : public ReadQuestions {
 public:
@@ -105,6 +89,29 @@ private:
 
 } // namespace
 
+int resolvePort(Invocation& run, const std::string& given, OpenablePort* port)
+{
+    port->device = wxString::FromUTF8(given);
+    if (port->device.empty())
+        return run.usageError("say which serial port the router is on: --port DEV (see 'vqn4 ports')");
+    if (isSimulatedPortName(given)) {
+        std::string error = simulatedPortNameProblem(given);
+        if (!error.empty())
+            return run.usageError(wxString::FromUTF8(error));
+        port->simulator = SimulatedPort::start(given, &error);
+        if (!port->simulator)
+            return run.failure(wxString::FromUTF8("the simulated router cannot start: " + error));
+        port->device = wxString::FromUTF8(port->simulator->devicePath());
+        return kExitSuccess;
+    }
+    const int longest = static_cast<int>(RouterPort::kMaxDeviceNameLength);
+    if (given.size() > RouterPort::kMaxDeviceNameLength) {
+        return run.usageError(wxString::Format(
+            "the device name %s is longer than %d bytes; use a shorter path to it", port->device, longest));
+    }
+    return kExitSuccess;
+}
+
 void installInterruptHandlers()
 {
     struct sigaction action = {};
@@ -119,6 +126,8 @@ int runPorts(Invocation& run)
     wxString text;
     for (const SerialPortEntry& port : scanSerialPorts())
         text += port.path + "\t" + port.description + "\n";
+    text += wxString(kSimulatedPortName) + "\tsimulated router, started for the command (its files in " +
+            wxString::FromUTF8(simulatedRouterDirectory(kSimulatedPortName).string()) + ")\n";
     return run.console.result(text) ? kExitSuccess : kExitFailure;
 }
 
@@ -126,9 +135,9 @@ int runPorts(Invocation& run)
 // then the configuration as Save writes it.
 int runRead(Invocation& run)
 {
-    wxString portName;
-    if (!portOption(run, &portName))
-        return kExitUsage;
+    OpenablePort target;
+    if (const int status = resolvePort(run, run.arguments.value("port"), &target))
+        return status;
     if (!outputMayBeWritten(run))
         return kExitFailure;
 
@@ -136,7 +145,7 @@ int runRead(Invocation& run)
     buildConfigurationPool(pool);
     resetToDefaults(pool, false);
     RouterPort port;
-    port.configurePort(portName, routerLinkSettings());
+    port.configurePort(target.device, routerLinkSettings());
     TerminalView view(run.console, QuestionPolicy());
     ReadProcedure procedure(port, pool, view);
     procedure.setState(ReadProcedure::rsOPEN_PORT);
@@ -164,9 +173,9 @@ int runRead(Invocation& run)
 // As the Write command: the file opened as Open does, the three files generated, the write.
 int runWrite(Invocation& run)
 {
-    wxString portName;
-    if (!portOption(run, &portName))
-        return kExitUsage;
+    OpenablePort target;
+    if (const int status = resolvePort(run, run.arguments.value("port"), &target))
+        return status;
     wxDateTime now;
     if (!generationTime(run, &now))
         return kExitUsage;
@@ -180,7 +189,7 @@ int runWrite(Invocation& run)
         return kExitFailure;
 
     RouterPort port;
-    port.configurePort(portName, routerLinkSettings());
+    port.configurePort(target.device, routerLinkSettings());
     TerminalView view(run.console, run.policy("accept-serial"));
     WriteProcedure procedure(port, pool, view, files.meta.data(), static_cast<long>(files.meta.size()),
                              files.router.data(), static_cast<long>(files.router.size()), files.script.data(),
@@ -198,11 +207,11 @@ int runWrite(Invocation& run)
 // As the firmware window: the package loaded and checked, then Write with its confirmation.
 int runFirmware(Invocation& run)
 {
-    wxString portName;
-    if (!portOption(run, &portName))
-        return kExitUsage;
+    OpenablePort target;
+    if (const int status = resolvePort(run, run.arguments.value("port"), &target))
+        return status;
     RouterPort port;
-    port.configurePort(portName, routerLinkSettings());
+    port.configurePort(target.device, routerLinkSettings());
     TerminalView view(run.console, run.policy("confirm"));
     FirmwareProcedure procedure(port, view, run.word(0));
     procedure.setState(FirmwareProcedure::fsLOAD);

@@ -18,7 +18,8 @@ struct CommandSpec {
     int (*run)(Invocation&);
 };
 
-const OptionSpec kPort{"port", 'p', "DEV", "serial port of the router (see 'vqn4 ports')"};
+const OptionSpec kPort{"port", 'p', "DEV",
+                       "serial port of the router (see 'vqn4 ports'); sim or sim:NAME: a simulated router"};
 const OptionSpec kYes{"yes", 'y', "", "answer Yes to every question"};
 const OptionSpec kAcceptErrors{"accept-errors", 0, "",
                                "keep a configuration with items in error, those items at their defaults"};
@@ -37,7 +38,8 @@ const std::vector<CommandSpec>& commands()
     static const std::vector<CommandSpec> table = {
         {"ports", "ports",
          "Lists the serial ports the window's Port menu offers, one a line: the path, a tab and what\n"
-         "the system knows of the port (USB adapters: product, maker, serial number).",
+         "the system knows of the port (USB adapters: product, maker, serial number). The last line is\n"
+         "the simulated router, which a device command starts for itself when given --port sim.",
          {}, 0, 0, runPorts},
         {"new", "new [-o FILE]",
          "Writes a new configuration with every item at its default, as New and Save make it.",
