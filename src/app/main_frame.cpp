@@ -213,6 +213,9 @@ void MainFrame::buildStatusBar()
     const int markWidth = std::max(25, bar->GetTextExtent("ENG").GetWidth() + 2 * kStatusFieldPadding);
     const int widths[] = {-1, markWidth, 45};
     SetStatusWidths(3, widths);
+    // The first field names the port; menus and tools have no help text that could stand in for
+    // it, and the toolkit would blank it while the pointer rests on one.
+    SetStatusBarPane(-1);
 }
 
 void MainFrame::resetToDefaults(bool onlyUnusedChannels)

@@ -317,6 +317,13 @@ TEST(PortSelection, ChosenPortIsShownSavedAndRestored)
     wxCommandEvent choose(wxEVT_MENU, ID_PORT_FIRST + index);
     frame->ProcessWindowEvent(choose);
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), third);
+    // Resting the pointer on a menu item or a tool leaves the port shown.
+    wxMenuEvent highlight(wxEVT_MENU_HIGHLIGHT, ID_FILE_OPEN);
+    frame->ProcessWindowEvent(highlight);
+    wxCommandEvent toolEnter(wxEVT_TOOL_ENTER, frame->GetToolBar()->GetId());
+    toolEnter.SetInt(ID_TOOL_OPEN);
+    frame->GetToolBar()->ProcessWindowEvent(toolEnter);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), third);
     wxTEST_DIALOG(frame->Close(false),
                   ExpectMessage("Any changes made will be lost.\nAre you sure you want to exit?", "Confirm Exit", wxYES));
     runEventLoopFor(0);
