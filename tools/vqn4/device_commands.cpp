@@ -10,6 +10,7 @@
 #include <wx/evtloop.h>
 
 #include "commands.h"
+#include "json_writer.h"
 #include "common/interruption.h"
 #include "config/config_schema.h"
 #include "device/device_errors.h"
@@ -29,9 +30,30 @@ extern "C" void onInterrupt(int signalNumber)
     requestInterruption(signalNumber);
 }
 
-// Steps a started procedure on the toolkit's timers until it ends or rests in its failed state,
-// where its window would wait for Retry or Exit. An interrupt (Ctrl+C) leaves as Exit does; while
-// files are being sent the window allows no Exit, so then only a second interrupt does.
+// The questions after a read, answered from the options.
+class TerminalReadQuestions : public ReadQuestions {
+public:
+    explicit TerminalReadQuestions(Invocation& run) : run_(run) {}
+
+    bool keepDespiteChecksum() override
+    {
+        return answerQuestion(run_.console, deviceErrorCaption(9), deviceErrorMessage(9, kReadChecksumDetail),
+                              run_.policy("accept-checksum")) == wxYES;
+    }
+
+    bool keepItemsInError(const wxArrayString& errors) override
+    {
+        printErrors(run_.console, errors);
+        return answerQuestion(run_.console, kReadItemsInErrorCaption, kReadItemsInErrorQuestion,
+                              run_.policy("accept-errors")) == wxYES;
+    }
+
+private:
+    Invocation& run_;
+};
+
+} // namespace
+
 void runProcedure(Console& console, DeviceProcedure& procedure, TerminalView& view, int failedState,
                   const std::function<void()>& exit)
 {
@@ -65,9 +87,12 @@ void runProcedure(Console& console, DeviceProcedure& procedure, TerminalView& vi
     view.finish();
 }
 
-// The --port option: a device name the serial port layer can open.
 bool portOption(Invocation& run, wxString* port)
 {
+    if (run.arguments.values("port").size() > 1) {
+        run.usageError("give --port once: a command speaks to one router");
+        return false;
+    }
     *port = wxString::FromUTF8(run.arguments.value("port"));
     if (port->empty()) {
         run.usageError("say which serial port the router is on: --port DEV (see 'vqn4 ports')");
@@ -81,30 +106,6 @@ bool portOption(Invocation& run, wxString* port)
     return true;
 }
 
-// The questions after a read, answered from the options.
-class TerminalReadQuestions : public ReadQuestions {
-public:
-    explicit TerminalReadQuestions(Invocation& run) : run_(run) {}
-
-    bool keepDespiteChecksum() override
-    {
-        return answerQuestion(run_.console, deviceErrorCaption(9), deviceErrorMessage(9, kReadChecksumDetail),
-                              run_.policy("accept-checksum")) == wxYES;
-    }
-
-    bool keepItemsInError(const wxArrayString& errors) override
-    {
-        printErrors(run_.console, errors);
-        return answerQuestion(run_.console, kReadItemsInErrorCaption, kReadItemsInErrorQuestion,
-                              run_.policy("accept-errors")) == wxYES;
-    }
-
-private:
-    Invocation& run_;
-};
-
-} // namespace
-
 void installInterruptHandlers()
 {
     struct sigaction action = {};
@@ -116,8 +117,17 @@ void installInterruptHandlers()
 
 int runPorts(Invocation& run)
 {
+    const std::vector<SerialPortEntry> ports = scanSerialPorts();
+    if (run.has("json")) {
+        JsonWriter json;
+        json.beginObject().key("ports").beginArray();
+        for (const SerialPortEntry& port : ports)
+            json.beginObject().member("path", port.path).member("description", port.description).endObject();
+        json.endArray().endObject();
+        return run.console.resultBytes(json.text()) ? kExitSuccess : kExitFailure;
+    }
     wxString text;
-    for (const SerialPortEntry& port : scanSerialPorts())
+    for (const SerialPortEntry& port : ports)
         text += port.path + "\t" + port.description + "\n";
     return run.console.result(text) ? kExitSuccess : kExitFailure;
 }

@@ -1,8 +1,10 @@
-#include "arguments.h"
+#include "common/command_line.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+
+#include "common/product.h"
 
 namespace {
 
@@ -19,12 +21,32 @@ const OptionSpec* findShort(const std::vector<OptionSpec>& specs, char name)
     return found == specs.end() ? nullptr : &*found;
 }
 
+// The option a word names, with the value written into it ("--port=DEV"); null when none.
+const OptionSpec* optionOfWord(const std::string& word, const std::vector<OptionSpec>& specs, std::string* value,
+                               bool* valueGiven)
+{
+    if (word[1] != '-')
+        return word.size() == 2 ? findShort(specs, word[1]) : nullptr;
+    const size_t equals = word.find('=');
+    if (equals != std::string::npos) {
+        *value = word.substr(equals + 1);
+        *valueGiven = true;
+    }
+    return findLong(specs, word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2));
+}
+
 } // namespace
 
 std::string Arguments::value(const std::string& name) const
 {
     const auto found = options.find(name);
-    return found == options.end() ? std::string() : found->second;
+    return found == options.end() || found->second.empty() ? std::string() : found->second.back();
+}
+
+std::vector<std::string> Arguments::values(const std::string& name) const
+{
+    const auto found = options.find(name);
+    return found == options.end() ? std::vector<std::string>() : found->second;
 }
 
 bool parseArguments(const std::vector<std::string>& words, const std::vector<OptionSpec>& specs, Arguments* parsed,
@@ -41,19 +63,9 @@ bool parseArguments(const std::vector<std::string>& words, const std::vector<Opt
             optionsEnded = true;
             continue;
         }
-        const OptionSpec* option = nullptr;
         std::string value;
         bool valueGiven = false;
-        if (word[1] == '-') {
-            const size_t equals = word.find('=');
-            option = findLong(specs, word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2));
-            if (equals != std::string::npos) {
-                value = word.substr(equals + 1);
-                valueGiven = true;
-            }
-        } else if (word.size() == 2) {
-            option = findShort(specs, word[1]);
-        }
+        const OptionSpec* option = optionOfWord(word, specs, &value, &valueGiven);
         if (!option) {
             *error = "unknown option '" + word + "'";
             return false;
@@ -70,7 +82,7 @@ bool parseArguments(const std::vector<std::string>& words, const std::vector<Opt
             }
             value = words[++i];
         }
-        parsed->options[option->name] = value;
+        parsed->options[option->name].push_back(value);
     }
     return true;
 }
@@ -103,4 +115,33 @@ bool parseInteger(const std::string& text, long long minimum, long long maximum,
         return false;
     *value = number;
     return true;
+}
+
+int parseProgramArguments(const ProgramSyntax& syntax, const std::vector<std::string>& words, Arguments* parsed,
+                          std::ostream& out, std::ostream& err)
+{
+    std::vector<OptionSpec> options = syntax.options;
+    options.push_back({"help", 'h', "", "show this help and exit"});
+    options.push_back({"version", 0, "", "show the version and exit"});
+    std::string error;
+    const std::string usage = "Usage: " + syntax.program + " " + syntax.usage + "\n";
+    if (!parseArguments(words, options, parsed, &error)) {
+        err << syntax.program << ": " << error << "\nTry '" << syntax.program << " --help'.\n";
+        return kExitUsageError;
+    }
+    if (parsed->has("help")) {
+        out << usage << "\n" << syntax.about << "\n\nOptions:\n" << describeOptions(options);
+        return 0;
+    }
+    if (parsed->has("version")) {
+        out << versionLine(syntax.program).utf8_str() << "\n";
+        return 0;
+    }
+    const size_t count = parsed->words.size();
+    if (count < syntax.minWords || count > syntax.maxWords) {
+        err << syntax.program << ": " << (count < syntax.minWords ? "missing arguments" : "too many arguments")
+            << "\n" << usage << "Try '" << syntax.program << " --help'.\n";
+        return kExitUsageError;
+    }
+    return -1;
 }
