@@ -6,11 +6,13 @@
 
 #include "common/product.h"
 
-namespace {
+namespace
+{
 
 const OptionSpec* findLong(const std::vector<OptionSpec>& specs, const std::string& name)
 {
-    const auto found = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
+    const auto found =
+        std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
     return found == specs.end() ? nullptr : &*found;
 }
 
@@ -22,8 +24,8 @@ const OptionSpec* findShort(const std::vector<OptionSpec>& specs, char name)
 }
 
 // The option a word names, with the value written into it ("--port=DEV"); null when none.
-const OptionSpec* optionOfWord(const std::string& word, const std::vector<OptionSpec>& specs, std::string* value,
-                               bool* valueGiven)
+const OptionSpec* optionOfWord(const std::string& word, const std::vector<OptionSpec>& specs,
+                               std::string* value, bool* valueGiven)
 {
     if (word[1] != '-')
         return word.size() == 2 ? findShort(specs, word[1]) : nullptr;
@@ -49,8 +51,8 @@ std::vector<std::string> Arguments::values(const std::string& name) const
     return found == options.end() ? std::vector<std::string>() : found->second;
 }
 
-bool parseArguments(const std::vector<std::string>& words, const std::vector<OptionSpec>& specs, Arguments* parsed,
-                    std::string* error)
+bool parseArguments(const std::vector<std::string>& words, const std::vector<OptionSpec>& specs,
+                    Arguments* parsed, std::string* error)
 {
     bool optionsEnded = false;
     for (size_t i = 0; i < words.size(); ++i) {
@@ -91,7 +93,8 @@ std::string describeOptions(const std::vector<OptionSpec>& specs)
 {
     std::string text;
     for (const OptionSpec& option : specs) {
-        std::string left = option.shortName ? std::string("  -") + option.shortName + ", " : std::string("      ");
+        std::string left =
+            option.shortName ? std::string("  -") + option.shortName + ", " : std::string("      ");
         left += "--" + option.name;
         if (!option.valueName.empty())
             left += " " + option.valueName;
@@ -117,8 +120,8 @@ bool parseInteger(const std::string& text, long long minimum, long long maximum,
     return true;
 }
 
-int parseProgramArguments(const ProgramSyntax& syntax, const std::vector<std::string>& words, Arguments* parsed,
-                          std::ostream& out, std::ostream& err)
+int parseProgramArguments(const ProgramSyntax& syntax, const std::vector<std::string>& words,
+                          Arguments* parsed, std::ostream& out, std::ostream& err)
 {
     std::vector<OptionSpec> options = syntax.options;
     options.push_back({"help", 'h', "", "show this help and exit"});
@@ -139,8 +142,9 @@ int parseProgramArguments(const ProgramSyntax& syntax, const std::vector<std::st
     }
     const size_t count = parsed->words.size();
     if (count < syntax.minWords || count > syntax.maxWords) {
-        err << syntax.program << ": " << (count < syntax.minWords ? "missing arguments" : "too many arguments")
-            << "\n" << usage << "Try '" << syntax.program << " --help'.\n";
+        err << syntax.program << ": "
+            << (count < syntax.minWords ? "missing arguments" : "too many arguments") << "\n"
+            << usage << "Try '" << syntax.program << " --help'.\n";
         return kExitUsageError;
     }
     return -1;

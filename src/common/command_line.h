@@ -35,8 +35,8 @@ struct Arguments {
 
 // False with a message in *error for an unknown option, a missing value or a value given to a
 // switch.
-bool parseArguments(const std::vector<std::string>& words, const std::vector<OptionSpec>& specs, Arguments* parsed,
-                    std::string* error);
+bool parseArguments(const std::vector<std::string>& words, const std::vector<OptionSpec>& specs,
+                    Arguments* parsed, std::string* error);
 
 // The options table as help text, one option a line.
 std::string describeOptions(const std::vector<OptionSpec>& specs);
@@ -58,5 +58,5 @@ struct ProgramSyntax {
 // Parses a program's command line (argv without the program name) and answers --help and
 // --version on out. Returns -1 when the program is to go on with *parsed; otherwise the status to
 // exit with: 0 after help or the version, kExitUsageError after a message on err.
-int parseProgramArguments(const ProgramSyntax& syntax, const std::vector<std::string>& words, Arguments* parsed,
-                          std::ostream& out, std::ostream& err);
+int parseProgramArguments(const ProgramSyntax& syntax, const std::vector<std::string>& words,
+                          Arguments* parsed, std::ostream& out, std::ostream& err);

@@ -19,14 +19,16 @@ wxString storedItemValue(const ConfigurationItem& item)
 {
     wxMemoryOutputStream line;
     item.writeToStream(line);
-    wxString text = bytesToText(line.GetOutputStreamBuffer()->GetBufferStart(), static_cast<size_t>(line.GetLength()));
+    wxString text =
+        bytesToText(line.GetOutputStreamBuffer()->GetBufferStart(), static_cast<size_t>(line.GetLength()));
     text = text.AfterFirst('=');
     if (text.EndsWith("\r\n"))
         text.RemoveLast(2);
     return text;
 }
 
-namespace {
+namespace
+{
 
 // The window's channel controls follow the channel count: the channels below it are in use, those
 // from it on are greyed out and left out of files.
@@ -51,10 +53,12 @@ ItemSetting setItemFromText(ConfigurationPool& pool, const wxString& key, const 
 {
     ConfigurationItem* item = pool.findItem(key);
     if (!item)
-        return refused(ItemSettingRefusal::unknownKey, wxString::Format("Unknown configuration key '%s'.", key));
+        return refused(ItemSettingRefusal::unknownKey,
+                       wxString::Format("Unknown configuration key '%s'.", key));
     if (key == ConfigKey::CheckSum)
-        return refused(ItemSettingRefusal::stampedOnSave,
-                       "The file checksum is computed from the other items whenever the configuration is saved.");
+        return refused(
+            ItemSettingRefusal::stampedOnSave,
+            "The file checksum is computed from the other items whenever the configuration is saved.");
     if (isRouteTableKey(key))
         return refused(ItemSettingRefusal::routeItem,
                        wxString::Format("The %s belongs to the route table, which is changed route by route.",

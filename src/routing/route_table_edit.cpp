@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // The messages of the compiler that concern the route of a label: each begins "Route " and the
 // label, then a blank.
@@ -29,8 +30,9 @@ RouteTableEdit refusal(const wxString& caption, const wxString& message, const w
 
 bool operator==(const RouteRecord& a, const RouteRecord& b)
 {
-    return a.enabled == b.enabled && a.sourceChannel == b.sourceChannel && a.sourceStreams == b.sourceStreams &&
-           a.destinationChannels == b.destinationChannels && a.notes == b.notes;
+    return a.enabled == b.enabled && a.sourceChannel == b.sourceChannel &&
+           a.sourceStreams == b.sourceStreams && a.destinationChannels == b.destinationChannels &&
+           a.notes == b.notes;
 }
 
 RouteGridRow routeGridRow(const RouteRecord& route)
@@ -61,7 +63,8 @@ RouteTableEdit addRoute(ConfigurationPool& pool, const RouteGridRow& row)
     const wxArrayString own = messagesOfRoute(compiler, label);
     if (!own.empty()) {
         return refusal("Route Errors Found",
-                       wxString::Format("%d errors found in route table.\n", static_cast<int>(own.size())), own);
+                       wxString::Format("%d errors found in route table.\n", static_cast<int>(own.size())),
+                       own);
     }
     compiler.writeRoutesToPool();
     RouteTableEdit edit;
@@ -86,12 +89,13 @@ RouteTableEdit deleteRoute(ConfigurationPool& pool, const wxString& label)
         edit.label = RouteCompiler::routeLabel(static_cast<int>(i));
         return edit;
     }
-    const wxString known = routes.empty() ? wxString("the table has no routes")
-                           : routes.size() == 1
-                               ? wxString("the table has route A only")
-                               : "the table has routes A to " +
-                                     RouteCompiler::routeLabel(static_cast<int>(routes.size()) - 1);
-    return refusal("No Such Route", wxString::Format("There is no route %s: %s.", label, known), wxArrayString());
+    const wxString known =
+        routes.empty() ? wxString("the table has no routes")
+        : routes.size() == 1
+            ? wxString("the table has route A only")
+            : "the table has routes A to " + RouteCompiler::routeLabel(static_cast<int>(routes.size()) - 1);
+    return refusal("No Such Route", wxString::Format("There is no route %s: %s.", label, known),
+                   wxArrayString());
 }
 
 std::vector<RouteDifference> compareRoutes(const std::vector<RouteRecord>& first,

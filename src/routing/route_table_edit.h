@@ -17,7 +17,7 @@ RouteGridRow routeGridRow(const RouteRecord& route);
 // What an edit of the stored route table came to.
 struct RouteTableEdit {
     bool done = false;
-    wxString label;         // the label of the route added or deleted
+    wxString label; // the label of the route added or deleted
     // When refused: the caption and text of the box the route setup window shows, and the
     // messages its details list.
     wxString caption;

@@ -6,9 +6,11 @@
 
 // Items set from text as the window's fields set them, and configurations compared item by item.
 
-namespace {
+namespace
+{
 
-class ConfigEditTest : public testing::Test {
+class ConfigEditTest : public testing::Test
+{
 protected:
     ConfigEditTest()
     {
@@ -35,8 +37,8 @@ TEST_F(ConfigEditTest, ValuesAreTakenOrRefusedWithTheValidatorsMessage)
         {"SID3", "300", ItemSettingRefusal::invalidValue,
          "channel 3 SID is out of range.\nIt must be a number between 0 and 255", "0"},
         {"SID3", "x", ItemSettingRefusal::invalidValue, "Value for channel 3 SID is not a valid number", "0"},
-        {"Parity1", "none", ItemSettingRefusal::invalidValue, "Value specified for channel 1 parity is not allowed.",
-         "None"},
+        {"Parity1", "none", ItemSettingRefusal::invalidValue,
+         "Value specified for channel 1 parity is not allowed.", "None"},
         {"Serial", "1234567", ItemSettingRefusal::invalidValue,
          "device serial number must be between 0 and 6 characters long.", ""},
         {"Bogus", "1", ItemSettingRefusal::unknownKey, "Unknown configuration key 'Bogus'.", nullptr},
@@ -103,9 +105,9 @@ TEST_F(ConfigEditTest, ComparingNamesEachDifferingItemOnceInFileOrder)
     for (const ItemDifference& difference : differences)
         keys.push_back(difference.key);
     std::vector<wxString> expected = {"Description", "ChannelCount", "BaudRate2"};
-    for (const char* stem : {"IRQ", "IOAddress", "Handle", "Enable", "Name", "Application", "SID", "CharTimer",
-                             "EOMChar", "FrameSize", "Protocol", "StreamType", "BaudRate", "DataBits", "StopBits",
-                             "Parity"})
+    for (const char* stem :
+         {"IRQ", "IOAddress", "Handle", "Enable", "Name", "Application", "SID", "CharTimer", "EOMChar",
+          "FrameSize", "Protocol", "StreamType", "BaudRate", "DataBits", "StopBits", "Parity"})
         expected.push_back(channelKey(stem, 5));
     EXPECT_EQ(keys, expected) << "route table, checksum and the skipped keys are not compared";
     EXPECT_EQ(differences[0].first, wxString());

@@ -7,7 +7,8 @@
 // The route table edited a route at a time, with the route setup window's checks, and two tables
 // compared route by route.
 
-namespace {
+namespace
+{
 
 wxArrayString strings(std::initializer_list<const char*> texts)
 {
@@ -17,7 +18,8 @@ wxArrayString strings(std::initializer_list<const char*> texts)
     return list;
 }
 
-class RouteTableEditTest : public testing::Test {
+class RouteTableEditTest : public testing::Test
+{
 protected:
     RouteTableEditTest()
     {
@@ -33,8 +35,8 @@ protected:
         return routes;
     }
 
-    RouteTableEdit add(const char* source, const char* streams, const char* destinations, const char* enabled = "1",
-                       const char* notes = "")
+    RouteTableEdit add(const char* source, const char* streams, const char* destinations,
+                       const char* enabled = "1", const char* notes = "")
     {
         return addRoute(pool, {enabled, source, streams, destinations, notes});
     }
@@ -62,16 +64,26 @@ TEST_F(RouteTableEditTest, RefusalsCarryTheWindowsMessagesAndStoreNothing)
         const char* caption;
         std::vector<wxString> messages;
     } cases[] = {
-        {"list syntax", {"1", "1", "0;1", "2", ""}, "Syntax Errors Found",
+        {"list syntax",
+         {"1", "1", "0;1", "2", ""},
+         "Syntax Errors Found",
          {"Route B: Source stream specification badly formatted"}},
-        {"channel not a number", {"1", "x", "0", "", ""}, "Syntax Errors Found",
+        {"channel not a number",
+         {"1", "x", "0", "", ""},
+         "Syntax Errors Found",
          {"Route B: Source channel is not a valid number",
           "Route B: Destination channel specification badly formatted"}},
-        {"stream of a user channel", {"1", "3", "1-5", "4", ""}, "Route Errors Found",
+        {"stream of a user channel",
+         {"1", "3", "1-5", "4", ""},
+         "Route Errors Found",
          {"Route B : Source stream (1) not available on channel 3"}},
-        {"duplicate", {"1", "1", "0", "2", ""}, "Route Errors Found",
+        {"duplicate",
+         {"1", "1", "0", "2", ""},
+         "Route Errors Found",
          {"Route B :  Duplicated route (SOURCE ch:1 sid:0, DESTINATION ch:2)  is included in route A"}},
-        {"destination out of range", {"1", "1", "0", "7", ""}, "Route Errors Found",
+        {"destination out of range",
+         {"1", "1", "0", "7", ""},
+         "Route Errors Found",
          {"Route B : Specified destination channel (7) outside range (1 to 6)"}},
     };
     for (const auto& c : cases) {

@@ -4,7 +4,8 @@
 
 // The --json documents: nesting, commas and the escaping of whatever files and routers said.
 
-namespace {
+namespace
+{
 
 TEST(JsonWriter, NestsAndSeparatesMembers)
 {

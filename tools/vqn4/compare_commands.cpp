@@ -13,7 +13,8 @@
 #include "routing/route_compiler.h"
 #include "routing/route_table_edit.h"
 
-namespace {
+namespace
+{
 
 // What two configurations differ in: items, then routes.
 struct Differences {
@@ -30,7 +31,8 @@ std::vector<RouteRecord> storedRoutes(ConfigurationPool& pool)
     return compiler.getRoutes();
 }
 
-Differences compareConfigurations(ConfigurationPool& a, ConfigurationPool& b, const std::vector<wxString>& skipped)
+Differences compareConfigurations(ConfigurationPool& a, ConfigurationPool& b,
+                                  const std::vector<wxString>& skipped)
 {
     return {compareItems(a, b, skipped), compareRoutes(storedRoutes(a), storedRoutes(b))};
 }
@@ -124,7 +126,9 @@ int runDiff(Invocation& run)
     bool shown = true;
     if (run.has("json")) {
         JsonWriter json;
-        json.beginObject().member("a", argumentFileName(run.word(0))).member("b", argumentFileName(run.word(1)));
+        json.beginObject()
+            .member("a", argumentFileName(run.word(0)))
+            .member("b", argumentFileName(run.word(1)));
         json.member("same", differences.empty());
         jsonDifferences(json, differences, "a", "b");
         shown = run.console.resultBytes(json.endObject().text());
@@ -136,11 +140,13 @@ int runDiff(Invocation& run)
     return differences.empty() ? kExitSuccess : kExitFailure;
 }
 
-namespace {
+namespace
+{
 
 // The questions after the read of a verify are answered No: a configuration the window would not
 // keep as it is cannot match a file. The reason is kept for the report.
-class VerifyReadQuestions : public ReadQuestions {
+class VerifyReadQuestions : public ReadQuestions
+{
 public:
     bool keepDespiteChecksum() override
     {
@@ -150,7 +156,8 @@ public:
 
     bool keepItemsInError(const wxArrayString& errors) override
     {
-        reason = "the configuration on the router has items in error:\n" + messageLines(errors).BeforeLast('\n');
+        reason =
+            "the configuration on the router has items in error:\n" + messageLines(errors).BeforeLast('\n');
         return false;
     }
 
@@ -166,7 +173,9 @@ struct VerifyOutcome {
 
 const char* resultName(VerifyOutcome::Result result)
 {
-    return result == VerifyOutcome::matches ? "matches" : result == VerifyOutcome::differs ? "differs" : "failed";
+    return result == VerifyOutcome::matches   ? "matches"
+           : result == VerifyOutcome::differs ? "differs"
+                                              : "failed";
 }
 
 // Reads the router on one port, as the Read command does, and compares what it holds with the
@@ -207,7 +216,8 @@ bool reportVerify(Invocation& run, const wxString& portName, const VerifyOutcome
     if (run.has("json")) {
         JsonWriter json;
         json.beginObject().member("port", portName).member("file", file);
-        json.member("result", resultName(outcome.result)).member("matches", outcome.result == VerifyOutcome::matches);
+        json.member("result", resultName(outcome.result))
+            .member("matches", outcome.result == VerifyOutcome::matches);
         json.key("reason");
         outcome.result == VerifyOutcome::failed ? json.value(outcome.reason) : json.null();
         jsonDifferences(json, outcome.differences, "file", "router");

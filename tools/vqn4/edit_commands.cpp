@@ -13,7 +13,8 @@
 #include "routing/route_compiler.h"
 #include "routing/route_table_edit.h"
 
-namespace {
+namespace
+{
 
 // A command-line word as configuration text: UTF-8 when it is, else its bytes one by one (the
 // files' single-byte text).
@@ -141,8 +142,8 @@ int runRouteList(Invocation& run)
     int position = 0;
     for (const RouteRecord& route : compiler.getRoutes()) {
         const RouteGridRow cells = routeGridRow(route);
-        text += RouteCompiler::routeLabel(position++) + "\t" + (route.enabled ? "enabled" : "disabled") + "\t" +
-                field(cells.sourceChannel) + "\t" + field(cells.sourceStreams) + "\t" +
+        text += RouteCompiler::routeLabel(position++) + "\t" + (route.enabled ? "enabled" : "disabled") +
+                "\t" + field(cells.sourceChannel) + "\t" + field(cells.sourceStreams) + "\t" +
                 field(cells.destinationChannels) + "\t" + field(cells.notes) + "\n";
     }
     return run.console.result(text) ? kExitSuccess : kExitFailure;
@@ -154,8 +155,9 @@ int runRouteAdd(Invocation& run)
     buildConfigurationPool(pool);
     if (!openConfiguration(run, run.word(0), pool))
         return kExitFailure;
-    const RouteGridRow row{run.has("disabled") ? "0" : "1", argumentText(run.word(1)), argumentText(run.word(2)),
-                           argumentText(run.word(3)), argumentText(run.arguments.value("notes"))};
+    const RouteGridRow row{run.has("disabled") ? "0" : "1", argumentText(run.word(1)),
+                           argumentText(run.word(2)), argumentText(run.word(3)),
+                           argumentText(run.arguments.value("notes"))};
     const RouteTableEdit edit = addRoute(pool, row);
     if (!edit.done) {
         run.console.error(captioned(edit.caption, edit.message));

@@ -9,7 +9,8 @@
 // Texts are written as UTF-8 with '"', '\' and every control character escaped, so whatever a
 // file or a router said, the document stays valid. Commas and nesting are kept track of; keys
 // are given before each value inside an object.
-class JsonWriter {
+class JsonWriter
+{
 public:
     JsonWriter& beginObject();
     JsonWriter& endObject();
@@ -25,8 +26,7 @@ public:
     JsonWriter& null();
 
     // A key and its value in one step.
-    template <class T>
-    JsonWriter& member(const char* name, const T& item)
+    template <class T> JsonWriter& member(const char* name, const T& item)
     {
         key(name);
         return value(item);
