@@ -118,10 +118,14 @@ contains out 'Name1: "" -> "Radio"'
     pass || fail "new | route add | check: $(cat out err)"
 expect 2 "$vqn4" diff - - <line.mtb
 contains err "only one of A and B can be standard input"
+expect 2 "$vqn4" diff line.mtb missing.mtb
+contains err "missing.mtb"
 
 # --- Written to a router, verified -----------------------------------------------------------
-mkdir router
-"$sim" --no-announce --log router >sim.log 2>&1 &
+mkdir router runtime
+chmod 700 runtime
+export XDG_RUNTIME_DIR=$work/runtime # where the simulator announces its port, and vqn4 looks
+"$sim" --log router >sim.log 2>&1 &
 simulator=$!
 for _ in $(seq 100); do
     grep -q "simulator on" sim.log && break
@@ -129,6 +133,10 @@ for _ in $(seq 100); do
 done
 port=$(sed -n 's/^VQN4 router simulator on //p' sim.log)
 [[ -n $port ]] || { fail "no simulator: $(cat sim.log)"; exit 1; }
+
+expect 0 "$vqn4" ports --json
+json out '{"path": "'"$work"'/runtime/vqn4/router0", "description": "virtual port ('"$port"')"} in d["ports"]'
+expect 2 "$vqn4" verify --port "$port" --port "$port" line.mtb
 
 # An output folder that does not exist is refused before the router is spoken to.
 requests=$(grep -c -- '->' sim.log)

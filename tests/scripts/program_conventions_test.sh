@@ -4,13 +4,15 @@
 # window program answers all three without a display. And the bash completion of vqn4 loads and
 # completes commands, subcommands, options and item keys.
 #
-# Usage: program_conventions_test.sh VQN4 VQN4_PACK VQN4_ROUTER_SIM VQN4_CONFIG COMPLETION
+# Usage: program_conventions_test.sh VQN4 VQN4_PACK VQN4_ROUTER_SIM VQN4_CONFIG CMAKE BUILD_DIR
 set -uo pipefail
 
 declare -A programs=([vqn4]=$1 [vqn4-pack]=$2 [vqn4-router-sim]=$3 [vqn4-config]=$4)
-completion=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The completion as the tools package installs it.
+"$5" --install "$6" --component tools --prefix "$work/installed" >/dev/null
+completion=$work/installed/share/bash-completion/completions/vqn4
 
 failures=0
 passes=0
@@ -75,6 +77,7 @@ complete_words()
         printf "%s\n" "${COMPREPLY[@]}"' bash "$completion" "$@" 2>"$work/complete.err"
 }
 printf ';\nName0=\nBaudRate0=9600\nRouteCount=0\nCheckSum=abcd\n' >"$work/line.mtb"
+check "completion not installed" "[[ -f $completion ]]"
 check "completion does not load" "bash --norc -c 'source \"$completion\" && complete -p vqn4' >/dev/null"
 check "vqn4 ro<TAB>" "[[ \$(complete_words vqn4 ro) == route ]]"
 check "vqn4 route <TAB>" "[[ \$(complete_words vqn4 route '' | tr '\n' ' ') == 'list add delete --help ' ]]"

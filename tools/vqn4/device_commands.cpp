@@ -132,6 +132,50 @@ int runPorts(Invocation& run)
     return run.console.result(text) ? kExitSuccess : kExitFailure;
 }
 
+namespace {
+
+// Reads the configuration from the router on one port into the pool, as the Read command does,
+// with its decisions on what was read. False when the pool is not to be kept.
+bool readFromPort(Invocation& run, const wxString& portName, ConfigurationPool& pool)
+{
+    resetToDefaults(pool, false);
+    RouterPort port;
+    port.configurePort(portName, routerLinkSettings());
+    TerminalView view(run.console, QuestionPolicy());
+    ReadProcedure procedure(port, pool, view);
+    procedure.setState(ReadProcedure::rsOPEN_PORT);
+    runProcedure(run.console, procedure, view, ReadProcedure::rsFAILED,
+                 [&] { procedure.setState(ReadProcedure::rsEXIT); });
+    if (procedure.getState() != ReadProcedure::rsCOMPLETE)
+        return false;
+    TerminalReadQuestions questions(run);
+    if (!acceptReadConfiguration(pool, procedure, questions))
+        return false;
+    resetToDefaults(pool, true);
+    return true;
+}
+
+// Writes the three files to the router on one port, as the Write command does.
+bool writeToPort(Invocation& run, const wxString& portName, ConfigurationPool& pool, const WriteFileBytes& files)
+{
+    RouterPort port;
+    port.configurePort(portName, routerLinkSettings());
+    TerminalView view(run.console, run.policy("accept-serial"));
+    WriteProcedure procedure(port, pool, view, files.meta.data(), static_cast<long>(files.meta.size()),
+                             files.router.data(), static_cast<long>(files.router.size()), files.script.data(),
+                             static_cast<long>(files.script.size()));
+    if (!procedure.isReady()) {
+        run.console.error(captioned("Internal Error # wd001", WriteProcedure::internalErrorText("wd001")));
+        return false;
+    }
+    procedure.setState(WriteProcedure::wsOPEN_PORT);
+    runProcedure(run.console, procedure, view, WriteProcedure::wsFAILED,
+                 [&] { procedure.setState(WriteProcedure::wsEXIT); });
+    return procedure.getState() == WriteProcedure::wsCOMPLETE;
+}
+
+} // namespace
+
 // As the Read command: the pool at its defaults, the read, the decisions on what was read, and
 // then the configuration as Save writes it.
 int runRead(Invocation& run)
@@ -144,21 +188,8 @@ int runRead(Invocation& run)
 
     ConfigurationPool pool;
     buildConfigurationPool(pool);
-    resetToDefaults(pool, false);
-    RouterPort port;
-    port.configurePort(portName, routerLinkSettings());
-    TerminalView view(run.console, QuestionPolicy());
-    ReadProcedure procedure(port, pool, view);
-    procedure.setState(ReadProcedure::rsOPEN_PORT);
-    runProcedure(run.console, procedure, view, ReadProcedure::rsFAILED,
-                 [&] { procedure.setState(ReadProcedure::rsEXIT); });
-    if (procedure.getState() != ReadProcedure::rsCOMPLETE)
+    if (!readFromPort(run, portName, pool))
         return kExitFailure;
-
-    TerminalReadQuestions questions(run);
-    if (!acceptReadConfiguration(pool, procedure, questions))
-        return kExitFailure;
-    resetToDefaults(pool, true);
 
     // Save would refuse such a table; the configuration is kept all the same, as read.
     RouteCompiler compiler(pool);
@@ -188,21 +219,7 @@ int runWrite(Invocation& run)
     WriteFileBytes files;
     if (!generateWriteFiles(run, pool, now, &files))
         return kExitFailure;
-
-    RouterPort port;
-    port.configurePort(portName, routerLinkSettings());
-    TerminalView view(run.console, run.policy("accept-serial"));
-    WriteProcedure procedure(port, pool, view, files.meta.data(), static_cast<long>(files.meta.size()),
-                             files.router.data(), static_cast<long>(files.router.size()), files.script.data(),
-                             static_cast<long>(files.script.size()));
-    if (!procedure.isReady()) {
-        run.console.error(captioned("Internal Error # wd001", WriteProcedure::internalErrorText("wd001")));
-        return kExitFailure;
-    }
-    procedure.setState(WriteProcedure::wsOPEN_PORT);
-    runProcedure(run.console, procedure, view, WriteProcedure::wsFAILED,
-                 [&] { procedure.setState(WriteProcedure::wsEXIT); });
-    return procedure.getState() == WriteProcedure::wsCOMPLETE ? kExitSuccess : kExitFailure;
+    return writeToPort(run, portName, pool, files) ? kExitSuccess : kExitFailure;
 }
 
 // As the firmware window: the package loaded and checked, then Write with its confirmation.
