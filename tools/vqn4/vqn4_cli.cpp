@@ -82,9 +82,9 @@ const std::vector<CommandSpec>& commands()
          {kJson, kAcceptErrors}, 2, 2, runDiff},
         {"render", "render FILE (--router-config | --driver-script | --meta | --report)",
          "Prints on standard output the exact bytes that Write would send for the configuration in FILE\n"
-         "('-': standard input)\n"
          "(router configuration file, driver execution script or meta-configuration), or the HTML text of\n"
-         "the printed report (UTF-8). SOURCE_DATE_EPOCH, when set, dates the generated files.",
+         "the printed report (UTF-8). FILE '-' is standard input. SOURCE_DATE_EPOCH, when set, dates the\n"
+         "generated files.",
          {{"router-config", 0, "", "the router configuration file (\\vqn4.cfg)"},
           {"driver-script", 0, "", "the driver execution script (\\vqn4.bat)"},
           {"meta", 0, "", "the meta-configuration (\\mconfig.mtb)"},
