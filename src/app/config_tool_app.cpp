@@ -95,9 +95,13 @@ int answerWithoutDisplay(int argc, char** argv)
 {
     // The switch table above, in the parser every program of the product shares, so that a
     // mistyped option is refused as the other programs refuse it, before any display is needed.
+    // The toolkit's own options (GTK and GDK take them before the switch table is read) pass too.
     const std::vector<OptionSpec> options = {
-        {"help", 'h', "", ""}, {"?", '?', "", ""}, {"engineering", 'e', "", ""}, {"verbose", 0, "", ""},
-        {"version", 0, "", ""},
+        {"help", 'h', "", ""},        {"?", '?', "", ""},           {"engineering", 'e', "", ""},
+        {"verbose", 0, "", ""},       {"version", 0, "", ""},       {"display", 0, "X", ""},
+        {"class", 0, "X", ""},        {"name", 0, "X", ""},         {"gtk-module", 0, "X", ""},
+        {"gdk-debug", 0, "X", ""},    {"gdk-no-debug", 0, "X", ""}, {"gtk-debug", 0, "X", ""},
+        {"gtk-no-debug", 0, "X", ""}, {"g-fatal-warnings", 0, "", ""},
     };
     Arguments arguments;
     std::string error;
