@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <wx/filename.h>
 #include <wx/filesys.h>
@@ -9,6 +11,7 @@
 
 #include "app/main_frame.h"
 #include "common/app_globals.h"
+#include "common/command_line.h"
 #include "common/product.h"
 #include "common/display_text.h"
 
@@ -88,27 +91,39 @@ MainFrame* createMainFrame()
                          wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX);
 }
 
-bool answerWithoutDisplay(int argc, char** argv)
+int answerWithoutDisplay(int argc, char** argv)
 {
-    bool help = false;
-    bool version = false;
-    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        help = help || !std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help") ||
-               !std::strcmp(argv[i], "-?");
-        version = version || !std::strcmp(argv[i], "--version");
+    // The switch table above, in the parser every program of the product shares, so that a
+    // mistyped option is refused as the other programs refuse it, before any display is needed.
+    // The toolkit's own options (GTK and GDK take them before the switch table is read) pass too.
+    const std::vector<OptionSpec> options = {
+        {"help", 'h', "", ""},        {"?", '?', "", ""},           {"engineering", 'e', "", ""},
+        {"verbose", 0, "", ""},       {"version", 0, "", ""},       {"display", 0, "X", ""},
+        {"class", 0, "X", ""},        {"name", 0, "X", ""},         {"gtk-module", 0, "X", ""},
+        {"gdk-debug", 0, "X", ""},    {"gdk-no-debug", 0, "X", ""}, {"gtk-debug", 0, "X", ""},
+        {"gtk-no-debug", 0, "X", ""}, {"g-fatal-warnings", 0, "", ""},
+    };
+    Arguments arguments;
+    std::string error;
+    if (!parseArguments(std::vector<std::string>(argv + 1, argv + argc), options, &arguments, &error)) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kProgramName, error.c_str(), kProgramName);
+        return kExitUsageError;
     }
     wxString text;
-    if (help) {
+    if (arguments.has("help") || arguments.has("?")) {
         wxCmdLineParser parser(kCommandLine);
         char program[] = "vqn4-config"; // the name the usage shows, however the program was started
         char* programOnly[] = {program, nullptr};
         parser.SetCmdLine(1, programOnly);
         text = parser.GetUsageString();
-    } else if (version) {
+    } else if (arguments.has("version")) {
         text = versionLine(kProgramName) + "\n";
+    } else if (arguments.words.size() > 1) {
+        std::fprintf(stderr, "%s: too many arguments\nTry '%s --help'.\n", kProgramName, kProgramName);
+        return kExitUsageError;
     } else {
-        return false;
+        return -1;
     }
     std::fputs(text.utf8_str(), stdout);
-    return true;
+    return 0;
 }

@@ -31,6 +31,7 @@ private:
 MainFrame* createMainFrame();
 
 // Answers --help and --version before the window toolkit starts, so that they work without a
-// display: prints the usage or the version line on standard output and returns true (the
-// program then ends with success). False for any other command line.
-bool answerWithoutDisplay(int argc, char** argv);
+// display: prints the usage or the version line on standard output and returns 0. A command
+// line the program does not take (an unknown option, a value given to a switch, more than one
+// file) is refused there too, on standard error, with 2. -1 for a command line to start with.
+int answerWithoutDisplay(int argc, char** argv);

@@ -7,7 +7,8 @@ wxIMPLEMENT_APP_NO_MAIN(ConfigToolApp);
 int main(int argc, char** argv)
 {
     // The window toolkit needs a display to start; help and the version need none.
-    if (answerWithoutDisplay(argc, argv))
-        return 0;
+    const int answered = answerWithoutDisplay(argc, argv);
+    if (answered >= 0)
+        return answered;
     return wxEntry(argc, argv);
 }

@@ -110,6 +110,28 @@ wxString routeKey(int index)
     return wxString::Format("%s%d", ConfigKey::Route, index);
 }
 
+int channelOfKey(const wxString& key)
+{
+    for (int n = 0; n < kChannelCount; ++n) {
+        for (const wxString* stem : kChannelStems) {
+            if (key == channelKey(*stem, n))
+                return n;
+        }
+    }
+    return -1;
+}
+
+bool isRouteTableKey(const wxString& key)
+{
+    if (key == ConfigKey::RouteCount)
+        return true;
+    for (int i = 0; i < kMaxRoutes; ++i) {
+        if (key == routeKey(i))
+            return true;
+    }
+    return false;
+}
+
 wxString routeItemLabel(int index)
 {
     if (index < 26)

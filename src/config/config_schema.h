@@ -42,6 +42,11 @@ inline const wxString Parity = "Parity";
 wxString channelKey(const wxString& stem, int channel);
 wxString routeKey(int index);
 
+// The channel index (0..5) of a per-channel key, or -1 for any other key.
+int channelOfKey(const wxString& key);
+// True for "RouteCount" and "Route0".."Route51".
+bool isRouteTableKey(const wxString& key);
+
 // The two-letter scheme of the route items' descriptions: "A".."Z", then "BA".."BZ".
 wxString routeItemLabel(int index);
 

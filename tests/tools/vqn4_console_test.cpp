@@ -11,15 +11,27 @@
 
 namespace {
 
-TEST(Vqn4Console, ProgressOffATerminalIsOneLinePerStep)
+// Off a terminal (a log, a pipe) a write's many small steps are not a line each: a line at most
+// every 10 percent or every second, the first and the end always.
+TEST(Vqn4Console, ProgressOffATerminalIsALinePerTenPercentOrSecond)
 {
     std::ostringstream out, err;
     Console console(out, err, false);
-    for (int value : {0, 4, 4, 51, 20, 120})
-        console.progress(value);
+    long long now = 0;
+    console.setClock([&] { return now; });
+    const struct {
+        long long at;
+        int value;
+    } steps[] = {{0, 0}, {10, 4}, {20, 4}, {30, 9}, {40, 10}, {50, 12}, {1039, 13}, {1040, 14},
+                 {1100, 51}, {1150, 20}, {1200, 60}, {1210, 120}};
+    for (const auto& step : steps) {
+        now = step.at;
+        console.progress(step.value);
+    }
     console.endProgress();
     console.progress(0); // a new run starts from 0
-    EXPECT_EQ(err.str(), "0%\n4%\n51%\n100%\n0%\n") << "repeats and drops are not shown, 120 is held to 100";
+    EXPECT_EQ(err.str(), "0%\n10%\n14%\n51%\n100%\n0%\n")
+        << "repeats and drops are not shown, 120 is held to 100";
     EXPECT_EQ(out.str(), "");
 
     std::ostringstream quietErr;

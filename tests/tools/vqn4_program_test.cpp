@@ -25,6 +25,7 @@
 #include "simulated_port.h"
 #include "support/event_loop.h"
 #include "support/temp_dir.h"
+#include "json_writer.h"
 #include "tools/program_run.h"
 
 // The vqn4 program run as a process, as a script runs it: standard input on /dev/null, a router
@@ -667,11 +668,57 @@ TEST_F(Vqn4ProgramTest, BadUsageEndsWithStatusTwo)
     EXPECT_EQ(vqn4({"render", file, "--meta"}, {{"SOURCE_DATE_EPOCH", "yesterday"}}).status, 2);
 }
 
+// Verify fails, with the reason in its JSON, for a router whose configuration Read would not keep
+// or cannot read, and never lists differences then.
+TEST_F(Vqn4ProgramTest, VerifyFailsWhenTheRouterConfigurationIsNotKept)
+{
+    const std::string file = saved("site.mtb", configurationFile());
+    std::string badChecksum = configurationFile();
+    badChecksum.replace(badChecksum.rfind("CheckSum=") + 9, 4, "abcd");
+    const struct {
+        const char* name;
+        std::string stored; // empty: nothing stored
+        std::string reason;
+        std::string message;
+    } cases[] = {
+        {"matches", configurationFile(), "", ""},
+        {"checksum", badChecksum, deviceErrorLine(9), deviceErrorLine(9)},
+        {"items in error", "Parity1=none\r\n" + configurationFile(),
+         "the configuration on the router has items in error:\nLine 1: Value specified for channel 1 parity is not "
+         "allowed.",
+         "Line 1: Value specified for channel 1 parity is not allowed."},
+        {"nothing stored", "", "the configuration could not be read from the router", deviceErrorLine(5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(rig.file("mconfig.mtb"));
+        if (!c.stored.empty())
+            writeFileBytes(rig.file("mconfig.mtb"), c.stored);
+        const ProgramRun text = onRouter("verify", {file});
+        const ProgramRun json = onRouter("verify", {"--json", file});
+        if (c.reason.empty()) {
+            EXPECT_EQ(text.status, 0) << text.err;
+            EXPECT_EQ(text.out, "");
+            EXPECT_NE(json.out.find("\"result\": \"matches\""), std::string::npos) << json.out;
+            continue;
+        }
+        EXPECT_EQ(text.status, 1);
+        EXPECT_EQ(text.out, "") << "no differences listed for a router that was not read";
+        EXPECT_NE(text.err.find(c.message), std::string::npos) << text.err;
+        EXPECT_EQ(json.status, 1);
+        EXPECT_NE(json.out.find("\"result\": \"failed\""), std::string::npos) << json.out;
+        const std::string reason = jsonString(wxString::FromUTF8(c.reason));
+        EXPECT_NE(json.out.find("\"reason\": " + reason.substr(0, reason.size() - 1)), std::string::npos)
+            << json.out;
+    }
+}
+
 TEST_F(Vqn4ProgramTest, EveryCommandHasHelp)
 {
     const ProgramRun overview = vqn4({"--help"});
     EXPECT_EQ(overview.status, 0);
-    for (const std::string command : {"ports", "new", "check", "render", "read", "write", "firmware",
+    for (const std::string command : {"ports", "new", "check", "set", "get", "route list", "route add",
+                                      "route delete", "diff", "render", "read", "write", "firmware", "verify",
                                       "package create", "package check"}) {
         SCOPED_TRACE(command);
         EXPECT_NE(overview.out.find("  vqn4 " + command), std::string::npos);

@@ -1,12 +1,13 @@
 // vqn4-pack: makes a firmware package (".vpk") for the VQN4 stream router from a folder of files.
 #include <csignal>
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
-#include <wx/cmdline.h>
 #include <wx/init.h>
 
+#include "common/command_line.h"
 #include "common/display_text.h"
 #include "common/interruption.h"
 #include "device/package_builder.h"
@@ -36,18 +37,35 @@ void installInterruptHandlers()
     sigaction(SIGTERM, &action, nullptr);
 }
 
-bool readNumber(const wxCmdLineParser& parser, const char* name, int& value)
+// A number option within [-1, 0x7FFFFFFF]; absent leaves value as it is.
+bool readNumber(const Arguments& arguments, const char* name, int& value)
 {
-    long number = 0;
-    if (!parser.Found(name, &number))
+    if (!arguments.has(name))
         return true;
-    if (number < -1 || number > 0x7FFFFFFFL) {
-        std::fprintf(stderr, "vqn4-pack: --%s is out of range\n", name);
+    long long number = 0;
+    if (!parseInteger(arguments.value(name), -1, 0x7FFFFFFFLL, &number)) {
+        std::fprintf(stderr, "vqn4-pack: --%s is not a number from -1 to 2147483647\nTry 'vqn4-pack --help'.\n",
+                     name);
         return false;
     }
     value = static_cast<int>(number);
     return true;
 }
+
+const ProgramSyntax kSyntax = {
+    "vqn4-pack",
+    "[options] FOLDER PACKAGE",
+    kAbout,
+    {
+        {"manifest", 'm', "FILE", "manifest to pack as it is (default: one listing the folder)"},
+        {"description", 'd', "TEXT", "description shown before the update (at most 160 bytes)"},
+        {"min", 0, "N", "lowest platform version the package suits (default 0)"},
+        {"max", 0, "N", "highest platform version the package suits (default: no limit)"},
+        {"device-type", 0, "N", "device type in the header (default 8, the stream router)"},
+    },
+    2,
+    2,
+};
 
 std::string utf8(const wxString& text)
 {
@@ -66,47 +84,24 @@ int main(int argc, char** argv)
     }
     keepFileNameBytes();
     installInterruptHandlers();
-    const wxCmdLineEntryDesc switches[] = {
-        {wxCMD_LINE_SWITCH, "h", "help", "show this help message", wxCMD_LINE_VAL_NONE, wxCMD_LINE_OPTION_HELP},
-        {wxCMD_LINE_OPTION, "m", "manifest", "manifest to pack as it is (default: one listing the folder)",
-         wxCMD_LINE_VAL_STRING, 0},
-        {wxCMD_LINE_OPTION, "d", "description", "description shown before the update (at most 160 bytes)",
-         wxCMD_LINE_VAL_STRING, 0},
-        {wxCMD_LINE_OPTION, nullptr, "min", "lowest platform version the package suits (default 0)",
-         wxCMD_LINE_VAL_NUMBER, 0},
-        {wxCMD_LINE_OPTION, nullptr, "max", "highest platform version the package suits (default: no limit)",
-         wxCMD_LINE_VAL_NUMBER, 0},
-        {wxCMD_LINE_OPTION, nullptr, "device-type", "device type in the header (default 8, the stream router)",
-         wxCMD_LINE_VAL_NUMBER, 0},
-        {wxCMD_LINE_PARAM, nullptr, nullptr, "folder", wxCMD_LINE_VAL_STRING, 0},
-        {wxCMD_LINE_PARAM, nullptr, nullptr, "package.vpk", wxCMD_LINE_VAL_STRING, 0},
-        {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
-    };
-    // The arguments through the file-name converter, which keeps every byte: names that are not
-    // UTF-8 come back from the parser as they were given.
-    std::vector<wxString> arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.push_back(fileNameString(argv[i]));
-    std::vector<wxChar*> pointers;
-    for (wxString& argument : arguments)
-        pointers.push_back(const_cast<wxChar*>(argument.wc_str()));
-    wxCmdLineParser parser(switches, argc, pointers.data());
-    parser.SetLogo(kAbout);
-    const int parsed = parser.Parse();
-    if (parsed != 0)
-        return parsed < 0 ? 0 : 2;
+    // The arguments are bytes: a folder or package name that is not UTF-8 is used as given.
+    Arguments arguments;
+    const int status = parseProgramArguments(kSyntax, std::vector<std::string>(argv + 1, argv + argc), &arguments,
+                                             std::cout, std::cerr);
+    if (status >= 0)
+        return status;
 
     PackageBuildOptions options;
-    options.sourceDirectory = fileNameBytes(parser.GetParam(0));
-    options.outputPath = fileNameBytes(parser.GetParam(1));
-    wxString text;
-    if (parser.Found("manifest", &text))
-        options.manifestPath = fileNameBytes(text);
-    if (parser.Found("description", &text))
-        options.description = fileNameBytes(text);
-    if (!readNumber(parser, "min", options.platformVerMin) || !readNumber(parser, "max", options.platformVerMax) ||
-        !readNumber(parser, "device-type", options.deviceType))
-        return 2;
+    options.sourceDirectory = arguments.words[0];
+    options.outputPath = arguments.words[1];
+    if (arguments.has("manifest"))
+        options.manifestPath = arguments.value("manifest");
+    if (arguments.has("description"))
+        options.description = arguments.value("description");
+    if (!readNumber(arguments, "min", options.platformVerMin) ||
+        !readNumber(arguments, "max", options.platformVerMax) ||
+        !readNumber(arguments, "device-type", options.deviceType))
+        return kExitUsageError;
 
     const PackageBuildResult result = buildPackage(options);
     if (!result.ok) {

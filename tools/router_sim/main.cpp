@@ -4,38 +4,38 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <mutex>
 #include <string>
 
-#include <wx/cmdline.h>
 #include <wx/init.h>
 
+#include "common/command_line.h"
 #include "link/serial_port.h"
 #include "link/serial_ports.h"
 #include "router_simulator.h"
 
 namespace {
 
-const wxCmdLineEntryDesc kOptions[] = {
-    {wxCMD_LINE_SWITCH, "h", "help", "show this help", wxCMD_LINE_VAL_NONE, wxCMD_LINE_OPTION_HELP},
-    {wxCMD_LINE_OPTION, "n", "name", "name of the announced port (default router0)", wxCMD_LINE_VAL_STRING,
-     0},
-    {wxCMD_LINE_SWITCH, nullptr, "no-announce", "do not announce the port; only print its device",
-     wxCMD_LINE_VAL_NONE, 0},
-    {wxCMD_LINE_OPTION, nullptr, "firmware", "firmware version text of the v answer", wxCMD_LINE_VAL_STRING,
-     0},
-    {wxCMD_LINE_OPTION, nullptr, "status", "status byte of the s answer (default 0)", wxCMD_LINE_VAL_NUMBER,
-     0},
-    {wxCMD_LINE_OPTION, nullptr, "serial", "serial number (default SIM001)", wxCMD_LINE_VAL_STRING, 0},
-    {wxCMD_LINE_OPTION, nullptr, "channels", "channel count (default 6)", wxCMD_LINE_VAL_NUMBER, 0},
-    {wxCMD_LINE_OPTION, nullptr, "platform", "platform version (default 1)", wxCMD_LINE_VAL_NUMBER, 0},
-    {wxCMD_LINE_OPTION, "f", "fault",
-     "a fault to commit, [CODE][#N]:KIND[=VALUE]; repeatable (see README.md)", wxCMD_LINE_VAL_STRING, 0},
-    {wxCMD_LINE_SWITCH, nullptr, "paced", "pace answers like a real 115200 baud line", wxCMD_LINE_VAL_NONE,
-     0},
-    {wxCMD_LINE_SWITCH, "l", "log", "print every request and answer", wxCMD_LINE_VAL_NONE, 0},
-    {wxCMD_LINE_PARAM, nullptr, nullptr, "directory", wxCMD_LINE_VAL_STRING, 0},
-    {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
+const ProgramSyntax kSyntax = {
+    "vqn4-router-sim",
+    "[options] DIRECTORY",
+    "Plays a VQN4 router on a pseudo-terminal. Its files are kept in DIRECTORY (created when\n"
+    "missing), device names such as \\vqn4.cfg mapped below it.",
+    {
+        {"name", 'n', "NAME", "name of the announced port (default router0)"},
+        {"no-announce", 0, "", "do not announce the port; only print its device"},
+        {"firmware", 0, "TEXT", "firmware version text of the v answer"},
+        {"status", 0, "N", "status byte of the s answer (default 0)"},
+        {"serial", 0, "TEXT", "serial number (default SIM001)"},
+        {"channels", 0, "N", "channel count (default 6)"},
+        {"platform", 0, "N", "platform version (default 1)"},
+        {"fault", 'f', "FAULT", "a fault to commit, [CODE][#N]:KIND[=VALUE]; repeatable (see README.md)"},
+        {"paced", 0, "", "pace answers like a real 115200 baud line"},
+        {"log", 'l', "", "print every request and answer"},
+    },
+    1,
+    1,
 };
 
 std::mutex outputMutex;
@@ -47,38 +47,45 @@ void printLine(const std::string& line)
     std::fflush(stdout);
 }
 
-bool readOptions(const wxCmdLineParser& parser, RouterSimulator::Options* options)
+// A number option; absent leaves value as it is.
+bool readNumber(const Arguments& arguments, const char* name, int* value)
 {
-    wxString text;
-    long number = 0;
+    if (!arguments.has(name))
+        return true;
+    long long number = 0;
+    if (!parseInteger(arguments.value(name), -0x80000000LL, 0x7FFFFFFFLL, &number)) {
+        std::fprintf(stderr, "vqn4-router-sim: --%s is not a number\nTry 'vqn4-router-sim --help'.\n", name);
+        return false;
+    }
+    *value = static_cast<int>(number);
+    return true;
+}
+
+bool readOptions(const Arguments& arguments, RouterSimulator::Options* options)
+{
     RouterIdentity& identity = options->identity;
-    if (parser.Found("firmware", &text))
-        identity.firmwareVersion = text.ToStdString();
-    if (parser.Found("status", &number))
-        identity.status = static_cast<int>(number);
-    if (parser.Found("serial", &text))
-        identity.serialNumber = text.ToStdString();
-    if (parser.Found("channels", &number))
-        identity.channels = static_cast<int>(number);
-    if (parser.Found("platform", &number))
-        identity.platformVersion = static_cast<int>(number);
-    options->pacedLine = parser.Found("paced");
-    if (parser.Found("log"))
+    if (arguments.has("firmware"))
+        identity.firmwareVersion = arguments.value("firmware");
+    if (arguments.has("serial"))
+        identity.serialNumber = arguments.value("serial");
+    if (!readNumber(arguments, "status", &identity.status) || !readNumber(arguments, "channels", &identity.channels) ||
+        !readNumber(arguments, "platform", &identity.platformVersion))
+        return false;
+    options->pacedLine = arguments.has("paced");
+    if (arguments.has("log"))
         options->log = printLine;
 
-    for (const wxCmdLineArg& argument : parser.GetArguments()) {
-        if (argument.GetKind() != wxCMD_LINE_OPTION || argument.GetLongName() != "fault")
-            continue;
+    for (const std::string& written : arguments.values("fault")) {
         Fault fault;
         std::string error;
-        if (!parseFault(argument.GetStrVal().ToStdString(), &fault, &error)) {
+        if (!parseFault(written, &fault, &error)) {
             std::fprintf(stderr, "vqn4-router-sim: %s\n", error.c_str());
             return false;
         }
         options->faults.push_back(fault);
     }
 
-    options->fileDirectory = parser.GetParam(0).ToStdString();
+    options->fileDirectory = arguments.words[0];
     std::error_code error;
     std::filesystem::create_directories(options->fileDirectory, error);
     if (!std::filesystem::is_directory(options->fileDirectory)) {
@@ -97,15 +104,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vqn4-router-sim: could not initialise the toolkit\n");
         return 1;
     }
-    wxCmdLineParser parser(kOptions, argc, argv);
-    parser.SetLogo(
-        "Plays a VQN4 router on a pseudo-terminal. Its files are kept in the directory (created when\n"
-        "missing), device names such as \\vqn4.cfg mapped below it.\n");
-    if (parser.Parse() != 0)
-        return 2;
+    Arguments arguments;
+    const int status = parseProgramArguments(kSyntax, std::vector<std::string>(argv + 1, argv + argc), &arguments,
+                                             std::cout, std::cerr);
+    if (status >= 0)
+        return status;
     RouterSimulator::Options options;
-    if (!readOptions(parser, &options))
-        return 2;
+    if (!readOptions(arguments, &options))
+        return kExitUsageError;
 
     // The answering thread inherits this mask: the signals that end the program reach sigwait()
     // below, so that the announcement is always withdrawn.
@@ -124,10 +130,9 @@ int main(int argc, char** argv)
     printLine("VQN4 router simulator on " + simulator.portPath());
 
     VirtualPortAnnouncement announcement;
-    if (!parser.Found("no-announce")) {
-        wxString name = "router0";
-        parser.Found("name", &name);
-        if (!announcement.announce(virtualPortDirectory(), name.ToStdString(), simulator.portPath(),
+    if (!arguments.has("no-announce")) {
+        const std::string name = arguments.has("name") ? arguments.value("name") : std::string("router0");
+        if (!announcement.announce(virtualPortDirectory(), name, simulator.portPath(),
                                    &error)) {
             std::fprintf(stderr, "vqn4-router-sim: %s\n", error.c_str());
             return 1;

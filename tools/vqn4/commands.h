@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,12 +8,13 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
-#include "arguments.h"
+#include "common/command_line.h"
 #include "console.h"
 #include "simulated_port.h"
 #include "terminal_view.h"
 
 class ConfigurationPool;
+class DeviceProcedure;
 class wxMemoryOutputStream;
 
 // One run of a subcommand: its parsed command line and the console.
@@ -28,6 +30,9 @@ struct Invocation {
     int usageError(const wxString& text) const;
     // A message about a failure of the command ("vqn4: ..."), with the status of failure.
     int failure(const wxString& text) const;
+
+    // Set once a file argument "-" has been read from standard input.
+    bool standardInputUsed = false;
 };
 
 // The subcommands. Each returns the program's exit status.
@@ -40,6 +45,13 @@ int runWrite(Invocation& run);
 int runFirmware(Invocation& run);
 int runPackageCreate(Invocation& run);
 int runPackageCheck(Invocation& run);
+int runSet(Invocation& run);
+int runGet(Invocation& run);
+int runRouteList(Invocation& run);
+int runRouteAdd(Invocation& run);
+int runRouteDelete(Invocation& run);
+int runDiff(Invocation& run);
+int runVerify(Invocation& run);
 
 // Shared steps of the subcommands.
 
@@ -55,17 +67,35 @@ struct OpenablePort {
 // failure for a simulated router that cannot start).
 int resolvePort(Invocation& run, const std::string& given, OpenablePort* port);
 
+// The name of a file argument for messages: "standard input" for "-".
+wxString argumentFileName(const std::string& path);
+
 // Loads a configuration file as the Open command does and leaves the pool as the window would
-// show it. False, with the reason printed, when Open would end with the defaults: the file cannot
-// be read, is corrupt, or has items in error and the question is refused (--accept-errors).
+// show it; "-" reads standard input. False, with the reason printed, when Open would end with the
+// defaults: the file cannot be read, is corrupt, or has items in error and the question is refused
+// (--accept-errors).
 bool openConfiguration(Invocation& run, const std::string& path, ConfigurationPool& pool);
 
 // Writes the configuration as Save does (the checksum stored first) into the file named by -o,
-// or on standard output when there is none.
+// or on standard output when there is none or it is "-".
 bool saveConfiguration(Invocation& run, ConfigurationPool& pool);
+// The same into the file of a path ("-": standard output), in one step.
+bool saveConfigurationTo(Invocation& run, ConfigurationPool& pool, const std::string& path);
 
-// With -o FILE naming an existing file: the overwrite question, asked before any work is done.
+// With -o FILE, before any work is done (and before a router is spoken to): a file can be made
+// beside FILE (its folder exists and takes files; FILE is no folder), and, when FILE exists, the
+// overwrite question.
 bool outputMayBeWritten(Invocation& run);
+
+// The --port option, made ready to open as resolvePort does; kExitSuccess, or the exit status
+// after saying why not.
+int portOption(Invocation& run, OpenablePort* port);
+
+// Steps a started procedure on the toolkit's timers until it ends or rests in its failed state,
+// where its window would wait for Retry or Exit. An interrupt (Ctrl+C) leaves as Exit does; while
+// files are being sent the window allows no Exit, so then only a second interrupt does.
+void runProcedure(Console& console, DeviceProcedure& procedure, TerminalView& view, int failedState,
+                  const std::function<void()>& exit);
 
 // The time the generated device files carry: now, or SOURCE_DATE_EPOCH (seconds since 1970) when
 // it is set, so that a render and a write give the same bytes. False for a malformed value.

@@ -1,6 +1,7 @@
 #include "console.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "common/display_text.h"
@@ -8,6 +9,15 @@
 namespace {
 
 constexpr int kBarWidth = 40;
+// Progress lines off a terminal: one per this many percent, or after this long.
+constexpr int kLineStepPercent = 10;
+constexpr long long kLineStepMs = 1000;
+
+long long steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 void writeUtf8(std::ostream& stream, const wxString& text)
 {
@@ -19,7 +29,7 @@ void writeUtf8(std::ostream& stream, const wxString& text)
 } // namespace
 
 Console::Console(std::ostream& out, std::ostream& err, bool errIsTerminal, bool outIsTerminal)
-    : out_(out), err_(err), errIsTerminal_(errIsTerminal), outIsTerminal_(outIsTerminal)
+    : out_(out), err_(err), errIsTerminal_(errIsTerminal), outIsTerminal_(outIsTerminal), clock_(steadyMilliseconds)
 {
 }
 
@@ -91,10 +101,21 @@ void Console::progress(int percent)
     if (verbosity_ == quiet || percent <= shownPercent_)
         return;
     shownPercent_ = percent;
-    if (errIsTerminal_)
+    if (errIsTerminal_) {
         drawBar();
-    else
-        err_ << percent << "%\n";
+        err_.flush();
+        return;
+    }
+    // A write's 78 small steps would make 78 lines of a log: only the first, the end, and a line
+    // every 10 percent or every second are kept.
+    const long long now = clock_();
+    const bool due = printedPercent_ < 0 || percent == 100 || percent - printedPercent_ >= kLineStepPercent ||
+                     now - printedAt_ >= kLineStepMs;
+    if (!due)
+        return;
+    printedPercent_ = percent;
+    printedAt_ = now;
+    err_ << percent << "%\n";
     err_.flush();
 }
 
@@ -104,6 +125,7 @@ void Console::endProgress()
         err_ << '\n';
     barDrawn_ = false;
     shownPercent_ = -1;
+    printedPercent_ = -1;
     err_.flush();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include <wx/string.h>
 
@@ -14,7 +16,8 @@ enum ExitStatus {
 
 // The program's two output streams and their conventions: results on standard output; messages,
 // log lines and progress on standard error, filtered by the verbosity. Progress is a bar redrawn
-// in place when standard error is a terminal, else one "NN%" line per step.
+// in place when standard error is a terminal; elsewhere (a log file, a pipe) a "NN%" line at most
+// every 10 percent or every second, and the end (100%).
 //
 // Texts carry what files, packages and routers said, so no control character of theirs reaches
 // the terminal raw: messages and text results show them as "\xNN" (line ends and tabs stay), and
@@ -29,6 +32,9 @@ public:
     Console& operator=(const Console&) = delete;
 
     void setVerbosity(Verbosity verbosity) { verbosity_ = verbosity; }
+    // The clock progress lines are spaced by, in milliseconds (a steady clock unless a test sets
+    // its own).
+    void setClock(std::function<long long()> clock) { clock_ = std::move(clock); }
     Verbosity verbosity() const { return verbosity_; }
 
     // Results on standard output: text as UTF-8, or bytes as they are. False, with a message,
@@ -43,7 +49,7 @@ public:
     void detail(const wxString& text);
 
     // Progress of an operation, 0 to 100 (values outside are held to it). A value below the last
-    // one shown is not shown: the gauge of a failed run drops to 0, which says nothing new.
+    // one given is not shown: the gauge of a failed run drops to 0, which says nothing new.
     void progress(int percent);
     // Ends the progress display of an operation; the next one starts from 0.
     void endProgress();
@@ -59,6 +65,9 @@ private:
     bool errIsTerminal_;
     bool outIsTerminal_;
     Verbosity verbosity_ = normal;
-    int shownPercent_ = -1;
+    std::function<long long()> clock_;
+    int shownPercent_ = -1; // the last value given
+    int printedPercent_ = -1; // the last value printed as a line
+    long long printedAt_ = 0;
     bool barDrawn_ = false;
 };

@@ -10,6 +10,7 @@
 #include <wx/evtloop.h>
 
 #include "commands.h"
+#include "json_writer.h"
 #include "common/interruption.h"
 #include "config/config_schema.h"
 #include "device/device_errors.h"
@@ -29,9 +30,30 @@ extern "C" void onInterrupt(int signalNumber)
     requestInterruption(signalNumber);
 }
 
-// Steps a started procedure on the toolkit's timers until it ends or rests in its failed state,
-// where its window would wait for Retry or Exit. An interrupt (Ctrl+C) leaves as Exit does; while
-// files are being sent the window allows no Exit, so then only a second interrupt does.
+// The questions after a read, answered from the options.
+class TerminalReadQuestions : public ReadQuestions {
+public:
+    explicit TerminalReadQuestions(Invocation& run) : run_(run) {}
+
+    bool keepDespiteChecksum() override
+    {
+        return answerQuestion(run_.console, deviceErrorCaption(9), deviceErrorMessage(9, kReadChecksumDetail),
+                              run_.policy("accept-checksum")) == wxYES;
+    }
+
+    bool keepItemsInError(const wxArrayString& errors) override
+    {
+        printErrors(run_.console, errors);
+        return answerQuestion(run_.console, kReadItemsInErrorCaption, kReadItemsInErrorQuestion,
+                              run_.policy("accept-errors")) == wxYES;
+    }
+
+private:
+    Invocation& run_;
+};
+
+} // namespace
+
 void runProcedure(Console& console, DeviceProcedure& procedure, TerminalView& view, int failedState,
                   const std::function<void()>& exit)
 {
@@ -65,30 +87,6 @@ void runProcedure(Console& console, DeviceProcedure& procedure, TerminalView& vi
     view.finish();
 }
 
-// The questions after a read, answered from the options.
-class TerminalReadQuestions : public ReadQuestions {
-public:
-    explicit TerminalReadQuestions(Invocation& run) : run_(run) {}
-
-    bool keepDespiteChecksum() override
-    {
-        return answerQuestion(run_.console, deviceErrorCaption(9), deviceErrorMessage(9, kReadChecksumDetail),
-                              run_.policy("accept-checksum")) == wxYES;
-    }
-
-    bool keepItemsInError(const wxArrayString& errors) override
-    {
-        printErrors(run_.console, errors);
-        return answerQuestion(run_.console, kReadItemsInErrorCaption, kReadItemsInErrorQuestion,
-                              run_.policy("accept-errors")) == wxYES;
-    }
-
-private:
-    Invocation& run_;
-};
-
-} // namespace
-
 int resolvePort(Invocation& run, const std::string& given, OpenablePort* port)
 {
     port->device = wxString::FromUTF8(given);
@@ -104,12 +102,18 @@ int resolvePort(Invocation& run, const std::string& given, OpenablePort* port)
         port->device = wxString::FromUTF8(port->simulator->devicePath());
         return kExitSuccess;
     }
-    const int longest = static_cast<int>(RouterPort::kMaxDeviceNameLength);
     if (given.size() > RouterPort::kMaxDeviceNameLength) {
-        return run.usageError(wxString::Format(
-            "the device name %s is longer than %d bytes; use a shorter path to it", port->device, longest));
+        return run.usageError(wxString::Format("the device name %s is longer than %d bytes; use a shorter path to it",
+                                               port->device, static_cast<int>(RouterPort::kMaxDeviceNameLength)));
     }
     return kExitSuccess;
+}
+
+int portOption(Invocation& run, OpenablePort* port)
+{
+    if (run.arguments.values("port").size() > 1)
+        return run.usageError("give --port once: a command speaks to one router");
+    return resolvePort(run, run.arguments.value("port"), port);
 }
 
 void installInterruptHandlers()
@@ -123,41 +127,84 @@ void installInterruptHandlers()
 
 int runPorts(Invocation& run)
 {
+    const std::vector<SerialPortEntry> ports = scanSerialPorts();
+    const wxString simulatedDescription = "simulated router, started for the command (its files in " +
+                                          wxString::FromUTF8(simulatedRouterDirectory(kSimulatedPortName).string()) +
+                                          ")";
+    if (run.has("json")) {
+        JsonWriter json;
+        json.beginObject().key("ports").beginArray();
+        for (const SerialPortEntry& port : ports)
+            json.beginObject().member("path", port.path).member("description", port.description).endObject();
+        json.beginObject().member("path", wxString(kSimulatedPortName)).member("description", simulatedDescription);
+        json.endObject().endArray().endObject();
+        return run.console.resultBytes(json.text()) ? kExitSuccess : kExitFailure;
+    }
     wxString text;
-    for (const SerialPortEntry& port : scanSerialPorts())
+    for (const SerialPortEntry& port : ports)
         text += port.path + "\t" + port.description + "\n";
-    text += wxString(kSimulatedPortName) + "\tsimulated router, started for the command (its files in " +
-            wxString::FromUTF8(simulatedRouterDirectory(kSimulatedPortName).string()) + ")\n";
+    text += wxString(kSimulatedPortName) + "\t" + simulatedDescription + "\n";
     return run.console.result(text) ? kExitSuccess : kExitFailure;
 }
 
-// As the Read command: the pool at its defaults, the read, the decisions on what was read, and
-// then the configuration as Save writes it.
-int runRead(Invocation& run)
-{
-    OpenablePort target;
-    if (const int status = resolvePort(run, run.arguments.value("port"), &target))
-        return status;
-    if (!outputMayBeWritten(run))
-        return kExitFailure;
+namespace {
 
-    ConfigurationPool pool;
-    buildConfigurationPool(pool);
+// Reads the configuration from the router on one port into the pool, as the Read command does,
+// with its decisions on what was read. False when the pool is not to be kept.
+bool readFromPort(Invocation& run, const wxString& portName, ConfigurationPool& pool)
+{
     resetToDefaults(pool, false);
     RouterPort port;
-    port.configurePort(target.device, routerLinkSettings());
+    port.configurePort(portName, routerLinkSettings());
     TerminalView view(run.console, QuestionPolicy());
     ReadProcedure procedure(port, pool, view);
     procedure.setState(ReadProcedure::rsOPEN_PORT);
     runProcedure(run.console, procedure, view, ReadProcedure::rsFAILED,
                  [&] { procedure.setState(ReadProcedure::rsEXIT); });
     if (procedure.getState() != ReadProcedure::rsCOMPLETE)
-        return kExitFailure;
-
+        return false;
     TerminalReadQuestions questions(run);
     if (!acceptReadConfiguration(pool, procedure, questions))
-        return kExitFailure;
+        return false;
     resetToDefaults(pool, true);
+    return true;
+}
+
+// Writes the three files to the router on one port, as the Write command does.
+bool writeToPort(Invocation& run, const wxString& portName, ConfigurationPool& pool, const WriteFileBytes& files)
+{
+    RouterPort port;
+    port.configurePort(portName, routerLinkSettings());
+    TerminalView view(run.console, run.policy("accept-serial"));
+    WriteProcedure procedure(port, pool, view, files.meta.data(), static_cast<long>(files.meta.size()),
+                             files.router.data(), static_cast<long>(files.router.size()), files.script.data(),
+                             static_cast<long>(files.script.size()));
+    if (!procedure.isReady()) {
+        run.console.error(captioned("Internal Error # wd001", WriteProcedure::internalErrorText("wd001")));
+        return false;
+    }
+    procedure.setState(WriteProcedure::wsOPEN_PORT);
+    runProcedure(run.console, procedure, view, WriteProcedure::wsFAILED,
+                 [&] { procedure.setState(WriteProcedure::wsEXIT); });
+    return procedure.getState() == WriteProcedure::wsCOMPLETE;
+}
+
+} // namespace
+
+// As the Read command: the pool at its defaults, the read, the decisions on what was read, and
+// then the configuration as Save writes it.
+int runRead(Invocation& run)
+{
+    OpenablePort target;
+    if (const int status = portOption(run, &target))
+        return status;
+    if (!outputMayBeWritten(run))
+        return kExitFailure;
+
+    ConfigurationPool pool;
+    buildConfigurationPool(pool);
+    if (!readFromPort(run, target.device, pool))
+        return kExitFailure;
 
     // Save would refuse such a table; the configuration is kept all the same, as read.
     RouteCompiler compiler(pool);
@@ -174,7 +221,7 @@ int runRead(Invocation& run)
 int runWrite(Invocation& run)
 {
     OpenablePort target;
-    if (const int status = resolvePort(run, run.arguments.value("port"), &target))
+    if (const int status = portOption(run, &target))
         return status;
     wxDateTime now;
     if (!generationTime(run, &now))
@@ -187,28 +234,14 @@ int runWrite(Invocation& run)
     WriteFileBytes files;
     if (!generateWriteFiles(run, pool, now, &files))
         return kExitFailure;
-
-    RouterPort port;
-    port.configurePort(target.device, routerLinkSettings());
-    TerminalView view(run.console, run.policy("accept-serial"));
-    WriteProcedure procedure(port, pool, view, files.meta.data(), static_cast<long>(files.meta.size()),
-                             files.router.data(), static_cast<long>(files.router.size()), files.script.data(),
-                             static_cast<long>(files.script.size()));
-    if (!procedure.isReady()) {
-        run.console.error(captioned("Internal Error # wd001", WriteProcedure::internalErrorText("wd001")));
-        return kExitFailure;
-    }
-    procedure.setState(WriteProcedure::wsOPEN_PORT);
-    runProcedure(run.console, procedure, view, WriteProcedure::wsFAILED,
-                 [&] { procedure.setState(WriteProcedure::wsEXIT); });
-    return procedure.getState() == WriteProcedure::wsCOMPLETE ? kExitSuccess : kExitFailure;
+    return writeToPort(run, target.device, pool, files) ? kExitSuccess : kExitFailure;
 }
 
 // As the firmware window: the package loaded and checked, then Write with its confirmation.
 int runFirmware(Invocation& run)
 {
     OpenablePort target;
-    if (const int status = resolvePort(run, run.arguments.value("port"), &target))
+    if (const int status = portOption(run, &target))
         return status;
     RouterPort port;
     port.configurePort(target.device, routerLinkSettings());

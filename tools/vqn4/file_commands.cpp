@@ -1,7 +1,9 @@
 // The subcommands on configuration files: new, check and render, and the file steps the device
 // subcommands share with them.
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -9,6 +11,9 @@
 #include <wx/mstream.h>
 
 #include "commands.h"
+#include "json_writer.h"
+#include "common/atomic_file.h"
+#include "common/interruption.h"
 #include "common/display_text.h"
 #include "config/config_file.h"
 #include "config/config_schema.h"
@@ -18,10 +23,48 @@
 
 namespace {
 
-// Reads a configuration file by name for a subcommand; false, with the reason printed, when it
-// is not read at all (missing, not a file, too large).
+// Standard input, whole, as a file argument "-" names it: at most what a configuration file may
+// hold. False, with the reason printed, when it cannot be read or holds more.
+bool readStandardInput(Invocation& run, std::string* bytes)
+{
+    if (run.standardInputUsed) {
+        run.usageError("standard input ('-') can be read only once");
+        return false;
+    }
+    run.standardInputUsed = true;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got == 0)
+            return true;
+        if (got < 0) {
+            if (errno == EINTR && !interruptionRequested())
+                continue;
+            run.failure(wxString::Format("cannot read standard input: %s", wxString::FromUTF8(std::strerror(errno))));
+            return false;
+        }
+        if (bytes->size() + static_cast<size_t>(got) > kMaxConfigBytes) {
+            run.failure(wxString::Format("standard input is not a configuration file: it holds more than the %llu "
+                                         "bytes a configuration may have",
+                                         kMaxConfigBytes));
+            return false;
+        }
+        bytes->append(buffer, static_cast<size_t>(got));
+    }
+}
+
+// Reads a configuration file by name ("-": standard input) for a subcommand; false, with the
+// reason printed, when it is not read at all (missing, not a file, too large).
 bool loadFile(Invocation& run, const std::string& path, ConfigurationPool& pool, ConfigFileLoad* load)
 {
+    if (path == "-") {
+        std::string bytes;
+        if (!readStandardInput(run, &bytes))
+            return false;
+        wxMemoryInputStream input(bytes.data(), bytes.size());
+        *load = loadConfigurationFile(pool, input);
+        return true;
+    }
     *load = loadConfigurationFile(pool, path);
     if (load->wasRead())
         return true;
@@ -127,10 +170,29 @@ bool generateWriteFiles(Invocation& run, ConfigurationPool& pool, const wxDateTi
     return true;
 }
 
+wxString argumentFileName(const std::string& path)
+{
+    return path == "-" ? wxString("standard input") : fileNameText(path);
+}
+
 bool outputMayBeWritten(Invocation& run)
 {
     const std::string path = run.arguments.value("output");
-    if (!run.has("output") || ::access(path.c_str(), F_OK) != 0)
+    if (!run.has("output") || path == "-")
+        return true;
+    if (path.empty()) {
+        run.usageError("-o needs a file name ('-' for standard output)");
+        return false;
+    }
+    // The very step the save begins with, tried and undone: a missing or read-only folder, or a
+    // folder named as the file, is found before a router has been read for nothing.
+    AtomicFile probe(path);
+    if (!probe.open()) {
+        run.failure(probe.error());
+        return false;
+    }
+    probe.discard();
+    if (::access(path.c_str(), F_OK) != 0)
         return true;
     return answerQuestion(run.console, "File Exists", fileNameText(path) + "\nOverwrite existing file?",
                           run.policy("overwrite")) == wxYES;
@@ -138,15 +200,20 @@ bool outputMayBeWritten(Invocation& run)
 
 bool saveConfiguration(Invocation& run, ConfigurationPool& pool)
 {
+    return saveConfigurationTo(run, pool, run.arguments.value("output"));
+}
+
+bool saveConfigurationTo(Invocation& run, ConfigurationPool& pool, const std::string& path)
+{
     setPoolText(pool, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum(pool)));
-    if (!run.has("output")) {
+    if (path.empty() || path == "-") {
         wxMemoryOutputStream text;
         pool.writeValuesToStream(text);
         return run.console.resultBytes(streamBytes(text));
     }
     // The name exactly as given, byte for byte, written in one step.
     wxString reason;
-    switch (saveConfigurationFile(pool, run.arguments.value("output"), &reason)) {
+    switch (saveConfigurationFile(pool, path, &reason)) {
     case ConfigFileSave::saved:
         return true;
     case ConfigFileSave::notOpened:
@@ -176,14 +243,10 @@ int runNew(Invocation& run)
     return saveConfiguration(run, pool) ? kExitSuccess : kExitFailure;
 }
 
-int runCheck(Invocation& run)
-{
-    ConfigurationPool pool;
-    buildConfigurationPool(pool);
-    ConfigFileLoad load;
-    if (!loadFile(run, run.word(0), pool, &load))
-        return kExitFailure;
+namespace {
 
+wxString checkReportText(const ConfigFileLoad& load, const RouteCompiler& compiler, bool routesValid)
+{
     wxString report = messageLines(load.errors);
     if (load.hasItemsInError()) {
         report += wxString::Format("Items: %d in error. ", static_cast<int>(load.errors.size()));
@@ -196,18 +259,66 @@ int runCheck(Invocation& run)
                                          kCorruptFileText + "\n"
                                    : "Checksum: correct (" + load.stored + ").\n";
     }
-
-    resetToDefaults(pool, true);
-    RouteCompiler compiler(pool);
-    compiler.readRoutesFromPool();
-    const bool routesValid = compiler.compile(nullptr);
     if (routesValid)
         report += wxString::Format("Routes: valid, %d routes, %d entries.\n",
                                    static_cast<int>(compiler.getRoutes().size()),
                                    static_cast<int>(compiler.getEntries().size()));
     else
         report += "Routes: invalid.\n" + messageLines(compiler.getErrors());
-    const bool shown = run.console.result(report);
+    return report;
+}
+
+void jsonTexts(JsonWriter& json, const char* name, const wxArrayString& texts)
+{
+    json.key(name).beginArray();
+    for (const wxString& text : texts)
+        json.value(text);
+    json.endArray();
+}
+
+std::string checkReportJson(const std::string& path, const ConfigFileLoad& load, const RouteCompiler& compiler,
+                            bool routesValid)
+{
+    JsonWriter json;
+    json.beginObject().member("file", argumentFileName(path));
+    json.member("ok", load.loadsSilently() && routesValid).member("loadsSilently", load.loadsSilently());
+    json.key("items").beginObject();
+    json.member("inError", static_cast<int>(load.hasItemsInError() ? load.errors.size() : 0));
+    json.member("readToEnd", load.status != cpstatSTREAM_ERROR);
+    jsonTexts(json, "messages", load.errors);
+    json.endObject();
+    json.key("checksum").beginObject();
+    json.member("verdict", !load.checksumCompared ? "not compared" : load.isCorrupt() ? "wrong" : "correct");
+    json.key("stored");
+    load.checksumCompared ? json.value(load.stored) : json.null();
+    json.key("calculated");
+    load.checksumCompared ? json.value(load.calculated) : json.null();
+    json.endObject();
+    json.key("routes").beginObject().member("valid", routesValid);
+    json.member("routes", static_cast<int>(compiler.getRoutes().size()));
+    json.member("entries", static_cast<int>(routesValid ? compiler.getEntries().size() : 0));
+    jsonTexts(json, "messages", routesValid ? wxArrayString() : compiler.getErrors());
+    json.endObject().endObject();
+    return json.text();
+}
+
+} // namespace
+
+int runCheck(Invocation& run)
+{
+    ConfigurationPool pool;
+    buildConfigurationPool(pool);
+    ConfigFileLoad load;
+    if (!loadFile(run, run.word(0), pool, &load))
+        return kExitFailure;
+
+    resetToDefaults(pool, true);
+    RouteCompiler compiler(pool);
+    compiler.readRoutesFromPool();
+    const bool routesValid = compiler.compile(nullptr);
+    const bool shown = run.has("json")
+                           ? run.console.resultBytes(checkReportJson(run.word(0), load, compiler, routesValid))
+                           : run.console.result(checkReportText(load, compiler, routesValid));
     return shown && load.loadsSilently() && routesValid ? kExitSuccess : kExitFailure;
 }
 

@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "common/app_globals.h"
+#include "common/product.h"
 #include "common/interruption.h"
 
 namespace {
@@ -23,11 +24,14 @@ const OptionSpec kPort{"port", 'p', "DEV",
 const OptionSpec kYes{"yes", 'y', "", "answer Yes to every question"};
 const OptionSpec kAcceptErrors{"accept-errors", 0, "",
                                "keep a configuration with items in error, those items at their defaults"};
-const OptionSpec kOutput{"output", 'o', "FILE", "write the configuration to FILE instead of standard output"};
+const OptionSpec kOutput{"output", 'o', "FILE", "write the configuration to FILE ('-': standard output)"};
 const OptionSpec kOverwrite{"overwrite", 0, "", "replace FILE when it exists"};
+const OptionSpec kJson{"json", 0, "", "print the result as one JSON document (see the manual page)"};
+constexpr size_t kAnyCount = static_cast<size_t>(-1);
 
 const std::vector<OptionSpec> kGlobalOptions = {
     {"help", 'h', "", "show this help and exit"},
+    {"version", 0, "", "show the version and exit"},
     {"verbose", 'v', "", "show the procedure log"},
     {"quiet", 'q', "", "show only errors"},
     {"engineering", 'e', "", "engineering mode: the procedures' extra log lines (implies --verbose)"},
@@ -40,19 +44,49 @@ const std::vector<CommandSpec>& commands()
          "Lists the serial ports the window's Port menu offers, one a line: the path, a tab and what\n"
          "the system knows of the port (USB adapters: product, maker, serial number). The last line is\n"
          "the simulated router, which a device command starts for itself when given --port sim.",
-         {}, 0, 0, runPorts},
+         {kJson}, 0, 0, runPorts},
         {"new", "new [-o FILE]",
-         "Writes a new configuration with every item at its default, as New and Save make it.",
+         "Writes a new configuration with every item at its default, as New and Save make it.\n"
+         "Add routes with 'vqn4 route add' and change items with 'vqn4 set'.",
          {kOutput, kOverwrite, kYes}, 0, 0, runNew},
         {"check", "check FILE",
          "Reads a configuration file as Open does and prints every message of the read, the checksum\n"
          "verdict and the route table's verdict with its messages. Succeeds only when Open would load\n"
-         "the file without a word and its routes compile.",
-         {}, 1, 1, runCheck},
+         "the file without a word and its routes compile. FILE '-' is standard input.",
+         {kJson}, 1, 1, runCheck},
+        {"set", "set FILE KEY=VALUE...",
+         "Sets items of the configuration in FILE by their keys as the file stores them (Name0=Press,\n"
+         "BaudRate2=19200), with the checks of the window's fields, and saves it as Save does: the\n"
+         "checksum stamped again, the file replaced in one step. A value refused is told with the\n"
+         "window's message and nothing is saved; so is a change that breaks a route table that\n"
+         "compiled. FILE '-' reads standard input and writes standard output.",
+         {kAcceptErrors}, 2, kAnyCount, runSet},
+        {"get", "get FILE KEY...",
+         "Prints the values of items, one a line, as the file stores them.",
+         {kAcceptErrors}, 2, kAnyCount, runGet},
+        {"route list", "route list FILE",
+         "Lists the routes, one a line, fields separated by tabs: label, enabled or disabled, source\n"
+         "channel, source streams, destination channels, notes.",
+         {kAcceptErrors}, 1, 1, runRouteList},
+        {"route add", "route add FILE SOURCE STREAMS DESTINATIONS [--notes TEXT] [--disabled]",
+         "Adds a route after the others, its fields as typed in the route setup grid: '1 0 2',\n"
+         "'3 1-5 4,6'. It is checked as OK and Verify check it there, with their messages; a route\n"
+         "they refuse is not added and nothing is saved.",
+         {{"notes", 0, "TEXT", "the route's notes"}, {"disabled", 0, "", "add it disabled (never compiled)"},
+          kAcceptErrors},
+         4, 4, runRouteAdd},
+        {"route delete", "route delete FILE LABEL",
+         "Deletes the route of a label (A..Z, AA..AZ); the routes after it take the labels before.",
+         {kAcceptErrors}, 2, 2, runRouteDelete},
+        {"diff", "diff A B",
+         "Compares two configuration files item by item and route by route and prints one line a\n"
+         "difference. Exit status 0 the same, 1 different, 2 trouble. One of A and B may be '-'.",
+         {kJson, kAcceptErrors}, 2, 2, runDiff},
         {"render", "render FILE (--router-config | --driver-script | --meta | --report)",
          "Prints on standard output the exact bytes that Write would send for the configuration in FILE\n"
          "(router configuration file, driver execution script or meta-configuration), or the HTML text of\n"
-         "the printed report (UTF-8). SOURCE_DATE_EPOCH, when set, dates the generated files.",
+         "the printed report (UTF-8). FILE '-' is standard input. SOURCE_DATE_EPOCH, when set, dates the\n"
+         "generated files.",
          {{"router-config", 0, "", "the router configuration file (\\vqn4.cfg)"},
           {"driver-script", 0, "", "the driver execution script (\\vqn4.bat)"},
           {"meta", 0, "", "the meta-configuration (\\mconfig.mtb)"},
@@ -60,13 +94,14 @@ const std::vector<CommandSpec>& commands()
           kAcceptErrors},
          1, 1, runRender},
         {"read", "read --port DEV [-o FILE]",
-         "Reads the configuration from the router, as the Read command does, and writes it as Save would.",
+         "Reads the configuration from the router, as the Read command does, and writes it as Save would.\n"
+         "-o is checked before the router is spoken to.",
          {kPort, kOutput, kOverwrite,
           {"accept-checksum", 0, "", "keep a configuration whose own checksum is wrong (device error 9)"},
           kAcceptErrors, kYes},
          0, 0, runRead},
         {"write", "write --port DEV FILE",
-         "Writes the configuration in FILE to the router, as the Write command does.\n"
+         "Writes the configuration in FILE ('-': standard input) to the router, as the Write command does.\n"
          "SOURCE_DATE_EPOCH, when set, dates the generated files.",
          {kPort, {"accept-serial", 0, "", "write a configuration that comes from another router"}, kAcceptErrors,
           kYes},
@@ -75,6 +110,11 @@ const std::vector<CommandSpec>& commands()
          "Loads the firmware package and updates the router with it, as the Firmware Update window does.",
          {kPort, {"confirm", 0, "", "go ahead with the update (the confirmation question)"}, kYes}, 1, 1,
          runFirmware},
+        {"verify", "verify --port DEV FILE",
+         "Reads the router and compares its configuration with FILE as Write would have left it; the\n"
+         "router's identity (firmware version, serial number, channel count) is not compared. Exit\n"
+         "status 0 when it matches, 1 with the differing items and routes (file -> router) listed.",
+         {kPort, kJson, kAcceptErrors}, 1, 1, runVerify},
         {"package create", "package create [options] FOLDER PACKAGE",
          "Makes a firmware package from the files of FOLDER. FOLDER may hold only folders and regular files\n"
          "(a symbolic link is refused, never followed), named as the update takes them: no control\n"
@@ -116,10 +156,48 @@ std::string programHelp()
                        "Commands:\n";
     for (const CommandSpec& command : commands())
         text += "  vqn4 " + command.usage + "\n";
-    text += "\n'vqn4 COMMAND --help' describes a command and its options.\n"
+    text += "\n'vqn4 COMMAND --help' describes a command and its options; 'vqn4 --version' shows the\n"
+            "version. A FILE '-' is standard input, -o - standard output.\n"
             "Exit status: 0 success, 1 the operation failed or a question was answered No, 2 bad usage,\n"
             "130 or 143 stopped by Ctrl+C (SIGINT) or SIGTERM.\n";
     return text;
+}
+
+// The commands of a group ("route", "package"), or none when the word names no group.
+std::vector<const CommandSpec*> groupCommands(const std::string& group)
+{
+    std::vector<const CommandSpec*> found;
+    for (const CommandSpec& command : commands()) {
+        if (command.name.rfind(group + " ", 0) == 0)
+            found.push_back(&command);
+    }
+    return found;
+}
+
+std::string groupHelp(const std::string& group, const std::vector<const CommandSpec*>& members)
+{
+    std::string text = "Usage: vqn4 " + group + " COMMAND [options] [arguments]\n\nCommands:\n";
+    for (const CommandSpec* command : members)
+        text += "  vqn4 " + command->usage + "\n";
+    text += "\n'vqn4 " + group + " COMMAND --help' describes a command and its options.\n";
+    return text;
+}
+
+bool isHelpWord(const std::string& word)
+{
+    return word == "-h" || word == "--help" || word == "help";
+}
+
+// "vqn4 route" alone or with --help: the group's commands.
+int runGroup(const std::string& group, const std::vector<std::string>& arguments, Console& console)
+{
+    const std::string text = groupHelp(group, groupCommands(group));
+    if (arguments.size() > 1 && isHelpWord(arguments[1])) {
+        console.result(wxString::FromUTF8(text));
+        return kExitSuccess;
+    }
+    console.error(wxString::FromUTF8("vqn4: say which " + group + " command\n" + text));
+    return kExitUsage;
 }
 
 const CommandSpec* findCommand(const std::vector<std::string>& arguments, size_t* consumed)
@@ -148,6 +226,10 @@ int runCommand(const CommandSpec& command, const std::vector<std::string>& words
         return run.usageError(wxString::FromUTF8(error + "\nTry 'vqn4 " + command.name + " --help'."));
     if (run.has("help")) {
         console.result(wxString::FromUTF8(commandHelp(command)));
+        return kExitSuccess;
+    }
+    if (run.has("version")) {
+        console.result(versionLine("vqn4") + "\n");
         return kExitSuccess;
     }
     if (run.has("verbose") && run.has("quiet"))
@@ -184,17 +266,23 @@ int runVqn4(const std::vector<std::string>& arguments, Console& console)
         console.error(wxString::FromUTF8(programHelp()));
         return kExitUsage;
     }
-    if (arguments[0] == "-h" || arguments[0] == "--help" || arguments[0] == "help") {
+    if (isHelpWord(arguments[0])) {
         console.result(wxString::FromUTF8(programHelp()));
         return kExitSuccess;
     }
+    if (arguments[0] == "--version") {
+        console.result(versionLine("vqn4") + "\n");
+        return kExitSuccess;
+    }
+    const bool group = !groupCommands(arguments[0]).empty();
+    if (group && (arguments.size() == 1 || isHelpWord(arguments[1])))
+        return runGroup(arguments[0], arguments, console);
     size_t consumed = 0;
     const CommandSpec* command = findCommand(arguments, &consumed);
     if (!command) {
-        const std::string what = arguments[0] == "package" && arguments.size() > 1
-                                     ? "package " + arguments[1]
-                                     : arguments[0];
-        console.error(wxString::FromUTF8("vqn4: unknown command '" + what + "'\nTry 'vqn4 --help'."));
+        const std::string what = group ? arguments[0] + " " + arguments[1] : arguments[0];
+        console.error(wxString::FromUTF8("vqn4: unknown command '" + what + "'\nTry 'vqn4 " +
+                                         (group ? arguments[0] + " " : std::string()) + "--help'."));
         return kExitUsage;
     }
     return runCommand(*command, std::vector<std::string>(arguments.begin() + consumed, arguments.end()), console);

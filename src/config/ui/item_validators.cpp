@@ -11,6 +11,8 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "config/config_edit.h"
+
 namespace {
 
 // The control if it is exactly of kind T; a subclass of T is another kind.
@@ -20,11 +22,14 @@ T* exactly(wxWindow* window)
     return window && window->GetClassInfo() == wxCLASSINFO(T) ? static_cast<T*>(window) : nullptr;
 }
 
-bool reportIfInvalid(const ConfigurationItem& item, ConfigPoolStatus status, wxWindow* parent)
+// The item's judgement of the text, told in a box when it refuses it. The command line refuses a
+// value with the same words (entryProblem).
+bool reportIfInvalid(ConfigurationItem& item, const wxString& text, wxWindow* parent)
 {
-    if (status == cpstatNO_ERROR)
+    const wxString problem = entryProblem(item, text);
+    if (problem.empty())
         return true;
-    wxMessageBox(item.getErrorText(status), "Invalid Entry", wxOK | wxICON_ERROR | wxCENTRE, parent);
+    wxMessageBox(problem, kInvalidEntryCaption, wxOK | wxICON_ERROR | wxCENTRE, parent);
     return false;
 }
 
@@ -84,7 +89,7 @@ bool IntConfigItemValidator::Validate(wxWindow* parent)
         return false;
     if (exactly<wxCheckBox>(GetWindow()))
         return true;
-    return reportIfInvalid(*item_, item_->parseValue(text, false), parent);
+    return reportIfInvalid(*item_, text, parent);
 }
 
 bool IntConfigItemValidator::TransferToWindow()
@@ -143,7 +148,7 @@ bool StringConfigItemValidator::controlText(wxString& text) const
 bool StringConfigItemValidator::Validate(wxWindow* parent)
 {
     wxString text;
-    return item_ && controlText(text) && reportIfInvalid(*item_, item_->parseValue(text, false), parent);
+    return item_ && controlText(text) && reportIfInvalid(*item_, text, parent);
 }
 
 bool StringConfigItemValidator::TransferToWindow()
@@ -223,7 +228,7 @@ bool StringListConfigItemValidator::controlText(wxString& text) const
 bool StringListConfigItemValidator::Validate(wxWindow* parent)
 {
     wxString text;
-    return item_ && controlText(text) && reportIfInvalid(*item_, item_->parseValue(text, false), parent);
+    return item_ && controlText(text) && reportIfInvalid(*item_, text, parent);
 }
 
 bool StringListConfigItemValidator::TransferToWindow()

@@ -5,6 +5,8 @@
 #include <wx/grid.h>
 #include <wx/textctrl.h>
 
+#include "routing/route_table_edit.h"
+
 namespace {
 
 const wxString kNewRowChannel = "select";
@@ -124,11 +126,12 @@ void writeRoutesToGrid(RouteCompiler& compiler, wxGrid* grid)
         appendGridRows(compiler, grid, 1);
         if (grid->GetNumberRows() == row)
             break; // the grid is full
-        grid->SetCellValue(row, colENABLED, route.enabled ? "1" : "0");
-        grid->SetCellValue(row, colSOURCE_CHANNEL, wxString::Format("%d", route.sourceChannel));
-        grid->SetCellValue(row, colSOURCE_STREAMS, route.sourceStreams);
-        grid->SetCellValue(row, colDESTINATION_CHANNELS, route.destinationChannels);
-        grid->SetCellValue(row, colNOTES, route.notes);
+        const RouteGridRow cells = routeGridRow(route);
+        grid->SetCellValue(row, colENABLED, cells.enabled);
+        grid->SetCellValue(row, colSOURCE_CHANNEL, cells.sourceChannel);
+        grid->SetCellValue(row, colSOURCE_STREAMS, cells.sourceStreams);
+        grid->SetCellValue(row, colDESTINATION_CHANNELS, cells.destinationChannels);
+        grid->SetCellValue(row, colNOTES, cells.notes);
     }
 }
 

@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# A production line from a shell script, as the manual page tells it: a configuration made with
+# new, route add and set, checked and compared, written to a router (the simulator on a
+# pseudo-terminal), verified, then changed by one item and found different. With the refusals'
+# exact messages, the JSON outputs parsed, and '-' for standard input and output.
+#
+# Usage: production_line_test.sh VQN4 VQN4_ROUTER_SIM
+set -uo pipefail
+
+vqn4=$1
+sim=$2
+work=$(mktemp -d)
+simulator=
+cleanup()
+{
+    [[ -n $simulator ]] && kill "$simulator" 2>/dev/null && wait "$simulator" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work" || exit 1
+
+failures=0
+passes=0
+fail()
+{
+    echo "FAILED: $*" >&2
+    failures=$((failures + 1))
+}
+pass()
+{
+    passes=$((passes + 1))
+}
+
+# expect STATUS COMMAND...: runs the command, its output in out and err, and checks its status.
+expect()
+{
+    local want=$1
+    shift
+    "$@" >out 2>err
+    local got=$?
+    if [[ $got == "$want" ]]; then pass; else fail "$* exited $got, not $want: $(cat err)"; fi
+}
+
+# contains FILE TEXT: the file holds the text (line ends included as given).
+contains()
+{
+    if grep -qF -- "$2" "$1"; then pass; else fail "$1 lacks '$2': $(cat "$1")"; fi
+}
+
+# json FILE PYTHON-EXPRESSION: the file is one JSON document and the expression (over d) is true.
+json()
+{
+    if python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if eval(sys.argv[2]) else 1)' \
+        "$1" "$2"; then
+        pass
+    else
+        fail "JSON of $1 fails $2: $(cat "$1")"
+    fi
+}
+
+same_file()
+{
+    if cmp -s "$1" "$2"; then pass; else fail "$1 and $2 differ"; fi
+}
+
+# --- A configuration made from a script ------------------------------------------------------
+expect 0 "$vqn4" new -o line.mtb
+expect 0 "$vqn4" route add line.mtb 1 0 2 --notes "to the radio"
+cp line.mtb before.mtb
+# The route compiler's messages: channel 3 carries only its own stream until it is a trunk.
+expect 1 "$vqn4" route add line.mtb 3 1-5 4,6
+contains err "Route Errors Found: 1 errors found in route table."
+contains err "Route B : Source stream (1) not available on channel 3"
+expect 1 "$vqn4" route add line.mtb 1 "0;1" 2
+contains err "Route B: Source stream specification badly formatted"
+same_file line.mtb before.mtb
+# The validator's message; nothing saved, not even the valid setting beside it.
+expect 1 "$vqn4" set line.mtb Name0=Press SID3=300
+contains err "Invalid Entry: channel 3 SID is out of range."
+contains err "It must be a number between 0 and 255"
+same_file line.mtb before.mtb
+expect 1 "$vqn4" set line.mtb Parity1=none
+contains err "Invalid Entry: Value specified for channel 1 parity is not allowed."
+expect 0 "$vqn4" set line.mtb Name0=Press BaudRate2=19200 StreamType2=Trunk
+expect 0 "$vqn4" route add line.mtb 3 1-5 4,6 --disabled
+expect 0 "$vqn4" route delete line.mtb B
+expect 0 "$vqn4" route add line.mtb 3 1-5 4,6
+expect 0 "$vqn4" get line.mtb Name0 BaudRate2 RouteCount
+printf 'Press\n19200\n2\n' >want
+same_file out want
+expect 0 "$vqn4" route list line.mtb
+printf 'A\tenabled\t1\t0\t2\tto the radio\nB\tenabled\t3\t1-5\t4,6\t\n' >want
+same_file out want
+# A change that would break the route table that compiles is refused.
+expect 1 "$vqn4" set line.mtb Enable1=0
+contains err "Routing Table Invalid: The routing table contains errors."
+contains err "Route A : Destination channel (2) is not enabled"
+
+# --- Checked and compared --------------------------------------------------------------------
+expect 0 "$vqn4" check line.mtb
+contains out "Routes: valid, 2 routes, 11 entries."
+expect 0 "$vqn4" check --json line.mtb
+json out 'd["ok"] and d["checksum"]["verdict"] == "correct" and d["routes"]["entries"] == 11'
+expect 0 "$vqn4" diff line.mtb line.mtb
+[[ ! -s out ]] && pass || fail "diff of a file with itself printed $(cat out)"
+expect 1 "$vqn4" diff before.mtb line.mtb
+contains out 'Name0: "" -> "Press"'
+contains out 'Route B: (absent) -> 3 1-5 4,6'
+expect 1 "$vqn4" diff --json before.mtb line.mtb
+json out 'not d["same"] and {"key": "BaudRate2", "a": "9600", "b": "19200"} in d["items"]'
+json out 'd["routes"] == [{"a": None, "b": {"label": "B", "enabled": True, "source": 3, "streams": "1-5", "destinations": "4,6", "notes": ""}}]'
+
+# --- '-' in both directions ------------------------------------------------------------------
+"$vqn4" set - Name1=Radio <line.mtb >piped.mtb 2>err && pass || fail "set - : $(cat err)"
+expect 1 "$vqn4" diff - piped.mtb <line.mtb
+contains out 'Name1: "" -> "Radio"'
+"$vqn4" new -o - 2>/dev/null | "$vqn4" route add - 1 0 2 2>/dev/null | "$vqn4" check - >out 2>err &&
+    pass || fail "new | route add | check: $(cat out err)"
+expect 2 "$vqn4" diff - - <line.mtb
+contains err "only one of A and B can be standard input"
+expect 2 "$vqn4" diff line.mtb missing.mtb
+contains err "missing.mtb"
+
+# --- Written to a router, verified -----------------------------------------------------------
+mkdir router runtime
+chmod 700 runtime
+export XDG_RUNTIME_DIR=$work/runtime # where the simulator announces its port, and vqn4 looks
+"$sim" --log router >sim.log 2>&1 &
+simulator=$!
+for _ in $(seq 100); do
+    grep -q "simulator on" sim.log && break
+    sleep 0.1
+done
+port=$(sed -n 's/^VQN4 router simulator on //p' sim.log)
+[[ -n $port ]] || { fail "no simulator: $(cat sim.log)"; exit 1; }
+
+expect 0 "$vqn4" ports --json
+json out '{"path": "'"$work"'/runtime/vqn4/router0", "description": "virtual port ('"$port"')"} in d["ports"]'
+expect 2 "$vqn4" verify --port "$port" --port "$port" line.mtb
+
+# An output folder that does not exist is refused before the router is spoken to.
+requests=$(grep -c -- '->' sim.log)
+expect 1 "$vqn4" read --port "$port" -o missing/backup.mtb
+contains err "missing/backup.mtb"
+[[ $(grep -c -- '->' sim.log) == "$requests" ]] && pass || fail "read -o into a missing folder spoke to the router"
+
+expect 0 "$vqn4" write --port "$port" --accept-serial line.mtb
+contains err "Write Complete: Configuration successfully written."
+# Progress in a pipe: a line per 10 percent at most (and the end), not one per step.
+lines=$(grep -cE '^[0-9]+%$' err)
+((lines >= 2 && lines <= 12)) && pass || fail "$lines progress lines: $(cat err)"
+expect 0 "$vqn4" verify --port "$port" line.mtb
+expect 0 "$vqn4" verify --json --port "$port" line.mtb
+json out 'd["result"] == "matches" and d["matches"] and d["items"] == [] and d["routes"] == []'
+"$vqn4" read --port "$port" -o - >back.mtb 2>err && pass || fail "read -o -: $(cat err)"
+expect 0 "$vqn4" get back.mtb Serial
+contains out "SIM001"
+
+# One item changed in the file: verify names it and fails.
+expect 0 "$vqn4" set line.mtb BaudRate2=38400
+expect 1 "$vqn4" verify --port "$port" line.mtb
+contains out 'BaudRate2: "38400" -> "19200"'
+[[ $(wc -l <out) == 1 ]] && pass || fail "verify listed more than the changed item: $(cat out)"
+contains err "differs from line.mtb in 1 items and 0 routes"
+expect 1 "$vqn4" verify --json --port "$port" line.mtb
+json out 'd["result"] == "differs" and d["items"] == [{"key": "BaudRate2", "file": "38400", "router": "19200"}]'
+
+echo "$passes passed, $failures failed"
+((failures == 0))
