@@ -1,6 +1,6 @@
 #include "device/device_procedure.h"
 
-#include <cstdlib>
+#include <random>
 
 #include <wx/time.h>
 
@@ -18,10 +18,11 @@ wxString causeLine(const wxString& port, const IoFailure& failure)
 
 } // namespace
 
-DeviceProcedure::DeviceProcedure(RouterPort& port, ProcedureView& view)
-    : port_(port), view_(view), driver_(port), timer_(this)
+DeviceProcedure::DeviceProcedure(RouterPort& port, ProcedureView& view, Clock& clock)
+    : port_(port), view_(view), driver_(port, clock), timer_(this)
 {
     Bind(wxEVT_TIMER, &DeviceProcedure::onTimer, this, timer_.GetId());
+    driver_.setOutcomeListener([this] { onUpdateTimer(); });
 }
 
 DeviceProcedure::~DeviceProcedure()
@@ -32,20 +33,20 @@ DeviceProcedure::~DeviceProcedure()
 
 void DeviceProcedure::onTimer(wxTimerEvent&)
 {
+    if (timer_.IsOneShot()) // the first tick: the others follow at the usual pace
+        timer_.Start(kTickMs, wxTIMER_CONTINUOUS);
     onUpdateTimer();
 }
 
 void DeviceProcedure::onUpdateTimer()
 {
-    driver_.alignTicks(kDriverPhaseMs);
-    bool& busy = timerBusy();
-    if (busy)
+    if (timerBusy_)
         return;
-    busy = true;
+    timerBusy_ = true;
     const int next = tick();
     if (next != kStay)
         setState(next);
-    busy = false;
+    timerBusy_ = false;
 }
 
 ConfigMessage DeviceProcedure::newRequest(char command)
@@ -114,13 +115,14 @@ bool DeviceProcedure::acceptConfigurationDeviceInfo(DeviceInfo& info)
 
 void DeviceProcedure::reseedSequence()
 {
-    std::srand(static_cast<unsigned>(wxGetLocalTimeMillis().GetLo()));
-    sequenceCounter_ = std::rand() & 0x7FFF;
+    // A generator of the procedure's own: procedures running side by side draw independently.
+    std::minstd_rand generator(static_cast<unsigned>(wxGetLocalTimeMillis().GetLo()));
+    sequenceCounter_ = static_cast<long>(generator() & 0x7FFF);
 }
 
 void DeviceProcedure::startTimer()
 {
-    timer_.Start(kTickMs, wxTIMER_CONTINUOUS);
+    timer_.StartOnce(1);
 }
 
 void DeviceProcedure::stopTimer()
@@ -132,7 +134,7 @@ bool DeviceProcedure::openPort()
 {
     if (port_.Open() < 0)
         return false;
-    driver_.start(kDriverPhaseMs);
+    driver_.start();
     return true;
 }
 

@@ -12,22 +12,15 @@ const wxString FirmwareProcedure::kDeviceTempName = kFirmwareDeviceTempName;
 
 namespace {
 
-bool firmwareTimerBusy = false;
-
 const char* const kTimeoutLog = "**FAILED** : Timeout while writing firmware\n";
 const char* const kIoErrorLog = "**FAILED** : An I/O error occurred while writing firmware.\n";
 
 } // namespace
 
-FirmwareProcedure::FirmwareProcedure(RouterPort& port, FirmwareView& view, const std::string& packagePath)
-    : DeviceProcedure(port, view), firmwareView_(view), packagePath_(packagePath)
+FirmwareProcedure::FirmwareProcedure(RouterPort& port, FirmwareView& view, const std::string& packagePath,
+                                     Clock& clock)
+    : DeviceProcedure(port, view, clock), firmwareView_(view), packagePath_(packagePath)
 {
-    firmwareTimerBusy = false;
-}
-
-bool& FirmwareProcedure::timerBusy()
-{
-    return firmwareTimerBusy;
 }
 
 void FirmwareProcedure::onWriteButton()

@@ -50,7 +50,8 @@ public:
     static const wxString kDeviceTempName;
 
     // The package is named by its path's bytes.
-    FirmwareProcedure(RouterPort& port, FirmwareView& view, const std::string& packagePath);
+    FirmwareProcedure(RouterPort& port, FirmwareView& view, const std::string& packagePath,
+                      Clock& clock = systemClock());
 
     void setState(int n) override;
 
@@ -70,7 +71,6 @@ public:
 
 protected:
     int tick() override;
-    bool& timerBusy() override;
 
 private:
     int load();

@@ -13,19 +13,9 @@
 #include "device/device_info.h"
 #include "link/serial_port.h"
 
-namespace {
-bool readTimerBusy = false;
-}
-
-ReadProcedure::ReadProcedure(RouterPort& port, ConfigurationPool& pool, ProcedureView& view)
-    : DeviceProcedure(port, view), pool_(pool)
+ReadProcedure::ReadProcedure(RouterPort& port, ConfigurationPool& pool, ProcedureView& view, Clock& clock)
+    : DeviceProcedure(port, view, clock), pool_(pool)
 {
-    readTimerBusy = false;
-}
-
-bool& ReadProcedure::timerBusy()
-{
-    return readTimerBusy;
 }
 
 wxString ReadProcedure::internalErrorText(const wxString& code)

@@ -34,7 +34,7 @@ public:
     // a file; after this many in a row its answer counts as bad.
     static constexpr int kMaxEmptyPieces = 8;
 
-    ReadProcedure(RouterPort& port, ConfigurationPool& pool, ProcedureView& view);
+    ReadProcedure(RouterPort& port, ConfigurationPool& pool, ProcedureView& view, Clock& clock = systemClock());
 
     void setState(int n) override;
 
@@ -51,7 +51,6 @@ public:
 
 protected:
     int tick() override;
-    bool& timerBusy() override;
 
 private:
     void showInternalError(const wxString& code);

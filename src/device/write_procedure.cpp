@@ -10,8 +10,6 @@
 
 namespace {
 
-bool writeTimerBusy = false;
-
 long bytesLeft(const TransferFile& file)
 {
     return file.input ? file.length - static_cast<long>(file.input->TellI()) : 0;
@@ -26,10 +24,9 @@ int share(double numerator, double denominator, int points)
 
 WriteProcedure::WriteProcedure(RouterPort& port, ConfigurationPool& pool, ProcedureView& view,
                                const char* metaConfig, long metaLength, const char* routerConfig, long routerLength,
-                               const char* driverScript, long scriptLength)
-    : DeviceProcedure(port, view), pool_(pool)
+                               const char* driverScript, long scriptLength, Clock& clock)
+    : DeviceProcedure(port, view, clock), pool_(pool)
 {
-    writeTimerBusy = false;
     const struct {
         const wxString& deviceName;
         const char* tempName;
@@ -54,11 +51,6 @@ WriteProcedure::WriteProcedure(RouterPort& port, ConfigurationPool& pool, Proced
         ready_ = ready_ && file.input->IsOk();
         totalBytes_ += file.length;
     }
-}
-
-bool& WriteProcedure::timerBusy()
-{
-    return writeTimerBusy;
 }
 
 wxString WriteProcedure::internalErrorText(const wxString& code)

@@ -48,7 +48,7 @@ public:
     // execution script; they must outlive the procedure.
     WriteProcedure(RouterPort& port, ConfigurationPool& pool, ProcedureView& view, const char* metaConfig,
                    long metaLength, const char* routerConfig, long routerLength, const char* driverScript,
-                   long scriptLength);
+                   long scriptLength, Clock& clock = systemClock());
 
     void setState(int n) override;
 
@@ -62,7 +62,6 @@ public:
 
 protected:
     int tick() override;
-    bool& timerBusy() override;
 
 private:
     int endActions(int n);

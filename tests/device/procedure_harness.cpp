@@ -1,5 +1,8 @@
 #include "device/procedure_harness.h"
 
+#include "device/read_procedure.h"
+#include "support/event_loop.h"
+
 void RecordingView::appendLog(const wxString& text)
 {
     log += text;
@@ -72,4 +75,53 @@ std::vector<std::string> SimulatedRouterRig::requests() const
         requests.push_back(request);
     }
     return requests;
+}
+
+namespace {
+
+int countLines(const std::vector<std::string>& lines, const char* part)
+{
+    int count = 0;
+    for (const std::string& line : lines)
+        count += line.find(part) != std::string::npos;
+    return count;
+}
+
+} // namespace
+
+int unansweredRequests(const std::vector<std::string>& simulatorLog)
+{
+    return countLines(simulatorLog, " not answered");
+}
+
+int SimulatedRouterRig::unansweredCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return unansweredRequests(log_);
+}
+
+int SimulatedRouterRig::answeredCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return countLines(log_, " <- #");
+}
+
+bool runUntilWithTimeouts(ManualClock& clock, int* timedOut, const std::function<int()>& unanswered,
+                          const std::function<bool()>& done, long realTimeoutMs)
+{
+    return runEventLoopUntil(
+        [&] {
+            const int count = unanswered();
+            if (count > *timedOut) {
+                *timedOut = count;
+                clock.advance(ReadProcedure::kAttributesTimeoutMs + 1);
+            }
+            return done();
+        },
+        realTimeoutMs);
+}
+
+bool SimulatedRouterRig::runUntil(const std::function<bool()>& done, long realTimeoutMs)
+{
+    return runUntilWithTimeouts(clock, &timedOut_, [this] { return unansweredCount(); }, done, realTimeoutMs);
 }

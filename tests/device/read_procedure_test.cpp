@@ -49,7 +49,7 @@ protected:
         rig = std::make_unique<SimulatedRouterRig>(id, std::move(faults));
         buildConfigurationPool(pool);
         resetToDefaults(pool, false);
-        procedure = std::make_unique<ReadProcedure>(rig->port, pool, view);
+        procedure = std::make_unique<ReadProcedure>(rig->port, pool, view, rig->clock);
     }
 
     void store(const std::string& bytes) { writeFileBytes(rig->file("mconfig.mtb"), bytes); }
@@ -59,7 +59,7 @@ protected:
     {
         view.ended = false;
         procedure->setState(ReadProcedure::rsOPEN_PORT);
-        ASSERT_TRUE(runEventLoopUntil([&] { return view.ended || procedure->getState() == ReadProcedure::rsFAILED; },
+        ASSERT_TRUE(rig->runUntil([&] { return view.ended || procedure->getState() == ReadProcedure::rsFAILED; },
                                       15000));
     }
 
@@ -213,7 +213,7 @@ TEST_F(ReadProcedureTest, APortThatGoesAwayMidReadEndsTheRunWithItsCause)
     store(storedConfiguration(1200));
     const wxString port = wxString::FromUTF8(rig->simulator->portPath());
     procedure->setState(ReadProcedure::rsOPEN_PORT);
-    ASSERT_TRUE(runEventLoopUntil(
+    ASSERT_TRUE(rig->runUntil(
         [&] {
             const std::vector<std::string> requests = rig->requests();
             if (std::count_if(requests.begin(), requests.end(), [](const std::string& r) { return r[0] == 'G'; }) >= 2)
@@ -230,17 +230,21 @@ TEST_F(ReadProcedureTest, APortThatGoesAwayMidReadEndsTheRunWithItsCause)
 
 TEST_F(ReadProcedureTest, ExitWhileAPieceIsAwaitedClosesEverything)
 {
-    setUpRouter({"G#2:delay=3000"});
+    setUpRouter({"G#2:delay=200"});
     store(storedConfiguration(1200));
     procedure->setState(ReadProcedure::rsOPEN_PORT);
-    ASSERT_TRUE(runEventLoopUntil([&] { return rig->requests().size() == 5; }, 5000));
+    ASSERT_TRUE(rig->runUntil([&] { return rig->requests().size() == 5; }, 5000));
     EXPECT_EQ(procedure->getState(), ReadProcedure::rsWAIT_PIECE);
 
     procedure->setState(ReadProcedure::rsEXIT);
     EXPECT_TRUE(view.ended);
     EXPECT_EQ(view.endResult, 0);
     EXPECT_FALSE(rig->port.IsOpen());
-    runEventLoopFor(300);
+    EXPECT_FALSE(procedure->isTicking());
+    // The late answer reaches a closed port, and the clock runs far past the request's deadline.
+    ASSERT_TRUE(runEventLoopUntil([&] { return rig->answeredCount() == 5; }, 5000));
+    rig->clock.advance(ReadProcedure::kAttributesTimeoutMs + 1);
+    runEventLoopFor(0);
     EXPECT_EQ(procedure->getState(), ReadProcedure::rsEXIT) << "no tick runs after Exit";
     EXPECT_EQ(rig->requests().size(), 5u);
     EXPECT_TRUE(procedure->configNotRead());
