@@ -37,13 +37,14 @@ class SilentView : public FirmwareView {
 public:
     void setDescription(const wxString&) override {}
     void setPackageName(const wxString&) override {}
-    void appendLog(const wxString&) override {}
+    void appendLog(const wxString&, LogSeverity) override {}
     void clearLog() override {}
     void setGauge(int) override {}
     void enableExit(bool) override {}
     void enableRetry(bool) override {}
-    void showDeviceError(int number) override { failed = number; }
-    int showMessage(const wxString&, const wxString&, long) override { return wxYES; }
+    void showDeviceError(DeviceError error) override { failed = deviceErrorNumber(error); }
+    void showMessage(const wxString&, const wxString&, BoxKind) override {}
+    bool askQuestion(Question, const wxString&, const wxString&) override { return true; }
     void endProcedure(int) override { ended = true; }
     bool ended = false;
     int failed = 0;
@@ -67,7 +68,7 @@ Files largestConfiguration(ConfigurationPool& pool)
     resetToDefaults(pool, false);
     setPoolText(pool, ConfigKey::Serial, "SIM001");
     for (int n = 0; n < kChannelCount; ++n)
-        setPoolText(pool, channelKey(ConfigKey::StreamType, n), "Trunk");
+        setPoolText(pool, channelKey(ConfigKey::StreamType, n), ConfigWord::Trunk);
     RouteCompiler compiler(pool);
     std::vector<RouteRecord> routes;
     for (int source = 1; source <= kChannelCount; ++source)
@@ -80,8 +81,7 @@ Files largestConfiguration(ConfigurationPool& pool)
     writeRouterConfiguration(pool, router);
     compiler.compile(&router);
     writeDriverScript(pool, script);
-    setPoolText(pool, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum(pool)));
-    pool.writeValuesToStream(meta);
+    writeConfiguration(pool, meta);
     return {bytesOf(meta), bytesOf(router), bytesOf(script)};
 }
 

@@ -49,25 +49,15 @@ void DeviceProcedure::onUpdateTimer()
     timerBusy_ = false;
 }
 
-ConfigMessage DeviceProcedure::newRequest(char command)
-{
-    ConfigMessage request;
-    request.clear();
-    request.setCommand(command);
-    request.setSequence(sequenceCounter_);
-    ++sequenceCounter_;
-    return request;
-}
-
 void DeviceProcedure::send(const ConfigMessage& request, int timeoutMs)
 {
     driver_.sendRequest(request, true, timeoutMs);
 }
 
-int DeviceProcedure::fail(int deviceError, const wxString& logLine, int next)
+int DeviceProcedure::fail(DeviceError error, const wxString& logLine, int next)
 {
-    view_.showDeviceError(deviceError);
-    view_.appendLog(logLine);
+    view_.showDeviceError(error);
+    logFailure(logLine);
     logLinkCause(logLine);
     return next;
 }
@@ -78,18 +68,19 @@ void DeviceProcedure::logLinkCause(const wxString& stepLogLine)
     if (!driver_.isComplete() || !driver_.hasFailed() || !failure.failed())
         return;
     // A step line that runs on (no line end) is ended first: the cause is a line of its own.
-    const wxString lineEnd = stepLogLine.EndsWith("\n") ? "" : "\n";
-    view_.appendLog(lineEnd + causeLine(port_.getDeviceName(), failure));
+    if (!stepLogLine.EndsWith("\n"))
+        logFailure("\n");
+    view_.appendLog(causeLine(port_.getDeviceName(), failure), LogSeverity::cause);
 }
 
 bool DeviceProcedure::acceptVersion(wxString& version)
 {
     if (failed()) {
-        fail(3, "**FAILED** : Could not read device version!\n", 0);
+        fail(DeviceError::notDetected, "**FAILED** : Could not read device version!\n", 0);
         return false;
     }
     version = payloadText(response(), 0);
-    view_.appendLog("Firmware Version : " + escapeControls(version, false) + "\n");
+    log("Firmware Version : " + escapeControls(version, false) + "\n");
     return true;
 }
 
@@ -97,19 +88,20 @@ bool DeviceProcedure::acceptConfigurationDeviceInfo(DeviceInfo& info)
 {
     const ConfigMessage answer = response();
     if (failed() || answer.getPayloadLength() < 2) {
-        fail(4, "**FAILED** : Could not read device information!\n", 0);
+        fail(DeviceError::timeout, "**FAILED** : Could not read device information!\n", 0);
         return false;
     }
-    if (answer.getPayloadByte(0) != 0) {
-        fail(1, " **FAILED** : The device information returned is invalid.", 0);
+    if (answer.getPayloadByte(0) != ConfigMessage::kInfoGood) {
+        fail(DeviceError::identityStatus, " **FAILED** : The device information returned is invalid.", 0);
         return false;
     }
     info = parseDeviceInfo(answer);
     if (!info.isWellFormedForConfiguration()) {
-        fail(2, " **FAILED** : The device information returned is invalid (bad format).", 0);
+        fail(DeviceError::identityFormat, " **FAILED** : The device information returned is invalid (bad format).",
+             0);
         return false;
     }
-    view_.appendLog("Serial Number : " + escapeControls(info.serial, false) + "\n");
+    log("Serial Number : " + escapeControls(info.serial, false) + "\n");
     return true;
 }
 
@@ -141,9 +133,9 @@ bool DeviceProcedure::openPort()
 void DeviceProcedure::reportOpenFailure(const wxString& caption)
 {
     view_.showMessage("Can't open the serial port\nThe port may be in use by another application.", caption,
-                      wxOK | wxICON_ERROR);
-    view_.appendLog("**FAILED** : Could not open serial port\n");
-    view_.appendLog(causeLine(port_.getDeviceName(), port_.lastFailure()));
+                      BoxKind::error);
+    logFailure("**FAILED** : Could not open serial port\n");
+    view_.appendLog(causeLine(port_.getDeviceName(), port_.lastFailure()), LogSeverity::cause);
 }
 
 void DeviceProcedure::shutDownLink()

@@ -21,6 +21,8 @@ class DeviceProcedure : public wxEvtHandler {
 public:
     static constexpr int kTickMs = 50;
     static constexpr int kRequestTimeoutMs = 4000;
+    // The gauge runs from 0 to this.
+    static constexpr int kGaugeRange = 100;
 
     // The clock measures the requests' timeouts.
     DeviceProcedure(RouterPort& port, ProcedureView& view, Clock& clock = systemClock());
@@ -35,6 +37,10 @@ public:
     // Enters state n and performs its entry actions, which may chain into further states.
     virtual void setState(int n) = 0;
 
+    // Whether the user may leave now (the window's Exit, an interrupt on the command line): not
+    // while the router is being written.
+    virtual bool mayExit() const { return true; }
+
     // One step, from the timer or from the link driver's news of an answer: returns at once while
     // the busy flag is set (a box opened by an earlier step is still on screen), else acts for the
     // current state.
@@ -46,17 +52,21 @@ protected:
     // The work of one tick in the current state; returns the next state or kStay.
     virtual int tick() = 0;
 
-    // A new request with its command letter and the next sequence number.
-    ConfigMessage newRequest(char command);
+    // The sequence number of the next request (RouterRequest builds it).
+    int nextSequence() { return static_cast<int>(sequenceCounter_++); }
     void send(const ConfigMessage& request, int timeoutMs = kRequestTimeoutMs);
     // True once the pending request has an outcome; then failed() tells whether it was answered.
     bool answered() const { return driver_.isComplete(); }
     bool failed() const { return driver_.hasFailed(); }
     ConfigMessage response() const { return driver_.getResponse(); }
 
+    void log(const wxString& text) { view_.appendLog(text, LogSeverity::info); }
+    void logWarning(const wxString& text) { view_.appendLog(text, LogSeverity::warning); }
+    void logFailure(const wxString& text) { view_.appendLog(text, LogSeverity::failure); }
+
     // The device error box first, then the log line, then the port's cause when the request
     // failed at the port; returns next.
-    int fail(int deviceError, const wxString& logLine, int next);
+    int fail(DeviceError error, const wxString& logLine, int next);
     // The cause line, when the last request failed at the port (hung up, went away, an error),
     // after the step's log line.
     void logLinkCause(const wxString& stepLogLine);

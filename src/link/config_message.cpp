@@ -153,7 +153,7 @@ std::int32_t ConfigMessage::getFileLength() const
 
 bool ConfigMessage::getTimestamp(wxDateTime& out) const
 {
-    if ((getFlags() & 0x01) != 0 || payloadLength_ < 4)
+    if ((getFlags() & kFileMissing) != 0 || payloadLength_ < 4)
         return false;
     // The text ends at a NUL or at the end of the payload, never in bytes of an older frame.
     wxString text;

@@ -134,7 +134,7 @@ protected:
         resetToDefaults(stored, false);
         const wxString description = wxString::Format("soak %u", static_cast<unsigned>(rng()));
         setPoolText(stored, ConfigKey::Description, description);
-        setPoolText(stored, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum(stored)));
+        stampChecksum(stored);
         writeFileBytes(rig.file("mconfig.mtb"), poolText(stored));
 
         ConfigurationPool pool;
@@ -169,15 +169,19 @@ protected:
 
         class View : public RecordingView, public FirmwareView {
         public:
-            void appendLog(const wxString& t) override { RecordingView::appendLog(t); }
+            void appendLog(const wxString& t, LogSeverity s) override { RecordingView::appendLog(t, s); }
             void clearLog() override { RecordingView::clearLog(); }
             void setGauge(int v) override { RecordingView::setGauge(v); }
             void enableExit(bool e) override { RecordingView::enableExit(e); }
             void enableRetry(bool e) override { RecordingView::enableRetry(e); }
-            void showDeviceError(int n) override { RecordingView::showDeviceError(n); }
-            int showMessage(const wxString& m, const wxString& c, long s) override
+            void showDeviceError(DeviceError e) override { RecordingView::showDeviceError(e); }
+            void showMessage(const wxString& m, const wxString& c, BoxKind k) override
             {
-                return RecordingView::showMessage(m, c, s);
+                RecordingView::showMessage(m, c, k);
+            }
+            bool askQuestion(Question q, const wxString& m, const wxString& c) override
+            {
+                return RecordingView::askQuestion(q, m, c);
             }
             void endProcedure(int r) override { RecordingView::endProcedure(r); }
             void setDescription(const wxString&) override {}

@@ -43,27 +43,34 @@ const std::string kOlder = "This device can't be updated with the selected firmw
 // "device error 4", "end 0"), and answers the confirmation from a script (Yes when empty).
 class FirmwareRecordingView : public FirmwareView {
 public:
-    void appendLog(const wxString& text) override
+    void appendLog(const wxString& text, LogSeverity severity) override
     {
         log += text;
         events.push_back("log:" + text.ToStdString());
+        severities.push_back(severity);
     }
     void clearLog() override { log.clear(); }
     void setGauge(int value) override { gauge.push_back(value); }
     void enableExit(bool enable) override { exitEnabled = enable; }
     void enableRetry(bool enable) override { writeEnabled = enable; }
-    void showDeviceError(int number) override { events.push_back("device error " + std::to_string(number)); }
-    int showMessage(const wxString& message, const wxString& caption, long style) override
+    void showDeviceError(DeviceError error) override
+    {
+        events.push_back("device error " + std::to_string(deviceErrorNumber(error)));
+    }
+    void showMessage(const wxString& message, const wxString& caption, BoxKind) override
     {
         events.push_back("box:" + caption.ToStdString() + "|" + message.ToStdString());
-        if (!(style & wxYES_NO))
-            return wxOK;
+    }
+    bool askQuestion(Question question, const wxString& message, const wxString& caption) override
+    {
+        events.push_back("question:" + caption.ToStdString() + "|" + message.ToStdString());
+        EXPECT_EQ(question, Question::firmwareConfirmation);
         ++questions;
         if (answers.empty())
-            return wxYES;
+            return true;
         const int answer = answers.front();
         answers.pop_front();
-        return answer;
+        return answer == wxYES;
     }
     void endProcedure(int result) override { events.push_back("end " + std::to_string(result)); }
     void setDescription(const wxString& text) override { description = text; }
@@ -76,6 +83,7 @@ public:
     }
 
     std::vector<std::string> events;
+    std::vector<LogSeverity> severities; // of each log text, in order
     std::deque<int> answers;
     std::vector<int> gauge;
     wxString log;
@@ -603,7 +611,7 @@ TEST_F(FirmwareUpdateTest, FileThatDoesNotReadBackStopsTheUpdateBeforeItsFirstRe
     EXPECT_EQ(procedure->getState(), FirmwareProcedure::fsFAILED);
     const std::vector<std::string> run = view.eventsSince(runStart);
     ASSERT_GE(run.size(), 3u);
-    EXPECT_EQ(run[0].substr(0, 20), "box:Firmware Update|");
+    EXPECT_EQ(run[0].substr(0, 25), "question:Firmware Update|");
     EXPECT_EQ(run[1], "log:**ERROR** : the archive member 'second.bin' cannot be read whole.\n");
     EXPECT_EQ(run[2].substr(0, 30), "box:Internal Error # fu001|An ");
     EXPECT_EQ(simulator->router().requestCount(), 0);

@@ -3,29 +3,34 @@
 #include "device/read_procedure.h"
 #include "support/event_loop.h"
 
-void RecordingView::appendLog(const wxString& text)
+void RecordingView::appendLog(const wxString& text, LogSeverity severity)
 {
     log += text;
+    logTexts.emplace_back(text, severity);
     events.push_back(text);
 }
 
-void RecordingView::showDeviceError(int number)
+void RecordingView::showDeviceError(DeviceError error)
 {
-    deviceErrors.push_back(number);
-    events.push_back(wxString::Format("#%d", number));
+    deviceErrors.push_back(deviceErrorNumber(error));
+    events.push_back(wxString::Format("#%d", deviceErrorNumber(error)));
 }
 
-int RecordingView::showMessage(const wxString& message, const wxString& caption, long style)
+void RecordingView::showMessage(const wxString& message, const wxString& caption, BoxKind kind)
 {
-    messages.push_back({message, caption, style});
+    messages.push_back({message, caption, kind});
     events.push_back("box: " + caption);
-    if ((style & wxYES_NO) == 0)
-        return wxOK;
+}
+
+bool RecordingView::askQuestion(Question question, const wxString& message, const wxString& caption)
+{
+    questions.push_back({question, message, caption});
+    events.push_back("question: " + caption);
     if (answers.empty())
-        return wxNO;
+        return false;
     const int answer = answers.front();
     answers.pop_front();
-    return answer;
+    return answer == wxYES;
 }
 
 Fault parseTestFault(const std::string& written)

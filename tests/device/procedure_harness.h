@@ -22,30 +22,40 @@ public:
     struct Message {
         wxString text;
         wxString caption;
-        long style = 0;
+        BoxKind kind = BoxKind::error;
+    };
+    struct Asked {
+        Question question;
+        wxString text;
+        wxString caption;
     };
 
-    void appendLog(const wxString& text) override;
+    void appendLog(const wxString& text, LogSeverity severity) override;
     void clearLog() override { log.clear(); }
     void setGauge(int value) override { gauge.push_back(value); }
     void enableExit(bool enable) override { exitEnabled = enable; }
     void enableRetry(bool enable) override { retryEnabled = enable; }
-    void showDeviceError(int number) override;
-    int showMessage(const wxString& message, const wxString& caption, long style) override;
+    void showDeviceError(DeviceError error) override;
+    void showMessage(const wxString& message, const wxString& caption, BoxKind kind) override;
+    bool askQuestion(Question question, const wxString& message, const wxString& caption) override;
     void endProcedure(int result) override
     {
         ended = true;
         endResult = result;
     }
 
-    // Answers for the Yes/No questions, in order; wxNO when the script runs out.
+    // Answers for the Yes/No questions, in order (wxYES or wxNO); No when the script runs out.
     std::deque<int> answers;
 
     wxString log;
+    // Each log text with the severity it was given.
+    std::vector<std::pair<wxString, LogSeverity>> logTexts;
     std::vector<int> gauge;
     std::vector<int> deviceErrors;
     std::vector<Message> messages;
-    // Device errors and log lines in the order they were shown ("#4", then log texts).
+    std::vector<Asked> questions;
+    // Device errors, boxes, questions and log texts in the order they were shown ("#4", "box: ...",
+    // "question: ...", then log texts).
     std::vector<wxString> events;
     bool exitEnabled = true;
     bool retryEnabled = true;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/mstream.h>
 
+#include "config/config_file.h"
 #include "config/config_schema.h"
 #include "device/procedure_harness.h"
 #include "device/read_procedure.h"
@@ -22,9 +23,8 @@ std::string storedConfiguration(size_t size, const wxString& description = "read
     setPoolInt(pool, ConfigKey::ChannelCount, 1);
     updateActiveItems(pool);
     setPoolText(pool, ConfigKey::Description, description);
-    setPoolText(pool, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum(pool)));
     wxMemoryOutputStream out;
-    pool.writeValuesToStream(out);
+    writeConfiguration(pool, out);
     std::string text(out.GetLength(), '\0');
     out.CopyTo(text.data(), text.size());
     if (size > text.size() + 3)
@@ -152,6 +152,7 @@ TEST_P(ReadFailureTest, ShowsItsDeviceErrorThenItsLogLine)
     ASSERT_GE(view.events.size(), 2u);
     EXPECT_EQ(view.events[view.events.size() - 2], wxString::Format("#%d", c.deviceError));
     EXPECT_EQ(view.events.back(), c.logLine);
+    EXPECT_EQ(view.logTexts.back().second, LogSeverity::failure);
     EXPECT_TRUE(procedure->configNotRead());
     EXPECT_FALSE(rig->port.IsOpen());
     EXPECT_EQ(view.retryEnabled, true);
@@ -198,7 +199,7 @@ TEST_F(ReadProcedureTest, PortThatCannotBeOpenedIsReportedInABox)
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0].caption, "Can't Serial Port");
     EXPECT_EQ(view.messages[0].text, "Can't open the serial port\nThe port may be in use by another application.");
-    EXPECT_EQ(view.messages[0].style, wxOK | wxICON_ERROR);
+    EXPECT_EQ(view.messages[0].kind, BoxKind::error);
     // The box stays as it always was; the log's last line tells the real cause.
     EXPECT_TRUE(view.log.StartsWith("Opening Port /dev/vqn4-no-such-port\n**FAILED** : Could not open serial port\n"
                                     "Cause : /dev/vqn4-no-such-port is not present: unplugged, or a different name? "))
@@ -225,6 +226,9 @@ TEST_F(ReadProcedureTest, APortThatGoesAwayMidReadEndsTheRunWithItsCause)
     EXPECT_EQ(std::vector<wxString>(view.events.end() - 3, view.events.end()),
               (std::vector<wxString>{"#4", "**FAILED** : Timeout while fetching configuration\n",
                                      "Cause : " + port + " went away: unplugged, or closed at the other end.\n"}));
+    ASSERT_GE(view.logTexts.size(), 2u);
+    EXPECT_EQ(view.logTexts[view.logTexts.size() - 2].second, LogSeverity::failure);
+    EXPECT_EQ(view.logTexts.back().second, LogSeverity::cause);
     EXPECT_TRUE(procedure->configNotRead());
 }
 

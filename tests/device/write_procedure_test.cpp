@@ -97,10 +97,12 @@ TEST_F(WriteProcedureTest, FilesLandUnderTheirFinalNamesOnlyAfterAllAreVerified)
     EXPECT_EQ(view.messages[0].caption, "Write Complete");
     EXPECT_EQ(view.messages[0].text,
               "Configuration successfully written.\nRemove configuration cable and re-power to activate.");
-    EXPECT_EQ(view.messages[0].style, wxOK | wxICON_QUESTION);
+    EXPECT_EQ(view.messages[0].kind, BoxKind::completion);
     EXPECT_FALSE(rig->port.IsOpen());
     EXPECT_TRUE(view.exitEnabled);
     EXPECT_FALSE(view.retryEnabled);
+    for (const auto& [text, severity] : view.logTexts)
+        EXPECT_EQ(severity, LogSeverity::info) << text;
 
     const std::vector<std::string> expected = {
         "V", "S",
@@ -169,6 +171,7 @@ TEST_P(WriteFailureTest, ShowsItsDeviceErrorThenItsLogLineAndKeepsTheOldFiles)
     ASSERT_GE(view.events.size(), 2u);
     EXPECT_EQ(view.events[view.events.size() - 2], wxString::Format("#%d", c.deviceError));
     EXPECT_EQ(view.events.back(), c.logLine);
+    EXPECT_EQ(view.logTexts.back().second, LogSeverity::failure);
     EXPECT_EQ(view.gauge.back(), 0);
     EXPECT_TRUE(view.exitEnabled);
     EXPECT_TRUE(view.retryEnabled);
@@ -207,11 +210,12 @@ TEST_F(WriteProcedureTest, SerialMismatchAsksBeforeWriting)
     view.answers = {wxNO};
     run();
     EXPECT_EQ(procedure->getState(), WriteProcedure::wsFAILED);
-    ASSERT_EQ(view.messages.size(), 1u);
-    EXPECT_EQ(view.messages[0].caption, "Serial Number Mismatch");
-    EXPECT_EQ(view.messages[0].text, "The configuration about to be written is not originally from this device.\n"
-                                     "Do you still wish to write the configuration?");
-    EXPECT_EQ(view.messages[0].style, wxYES_NO | wxICON_WARNING);
+    EXPECT_TRUE(view.messages.empty());
+    ASSERT_EQ(view.questions.size(), 1u);
+    EXPECT_EQ(view.questions[0].question, Question::serialMismatch);
+    EXPECT_EQ(view.questions[0].caption, "Serial Number Mismatch");
+    EXPECT_EQ(view.questions[0].text, "The configuration about to be written is not originally from this device.\n"
+                                      "Do you still wish to write the configuration?");
     EXPECT_TRUE(view.deviceErrors.empty());
     EXPECT_TRUE(view.log.EndsWith("Serial Number : A1234\n")) << "a refusal adds no log line";
     EXPECT_TRUE(oldFilesUntouched());
@@ -219,7 +223,9 @@ TEST_F(WriteProcedureTest, SerialMismatchAsksBeforeWriting)
     view.answers = {wxYES};
     run();
     EXPECT_TRUE(view.ended);
-    EXPECT_NE(view.log.Find("WARNING : Writing configuration from different device (serial B999)\n"), wxNOT_FOUND);
+    const auto warning = std::make_pair(wxString("WARNING : Writing configuration from different device (serial B999)\n"),
+                                        LogSeverity::warning);
+    EXPECT_NE(std::find(view.logTexts.begin(), view.logTexts.end(), warning), view.logTexts.end()) << view.log;
     EXPECT_EQ(readFileBytes(rig->file("vqn4.cfg")), router);
 }
 
@@ -316,18 +322,15 @@ TEST(WriteProcedure, RefusesBlocksItCannotRead)
 
 namespace {
 
-// A view whose question box, while it is open, runs the event loop until `whileOpen` is true,
-// as a modal box's own loop would, then answers Yes.
+// A view whose question box, while it is open, runs the event loop until `whileOpen` is true, as
+// a modal box's own loop would, then answers Yes.
 class SlowToAnswerView : public RecordingView {
 public:
-    int showMessage(const wxString& message, const wxString& caption, long style) override
+    bool askQuestion(Question, const wxString&, const wxString&) override
     {
-        if (style & wxYES_NO) {
-            opened = true;
-            answeredInTime = whileOpen && runEventLoopUntil(whileOpen, 15000);
-            return wxYES;
-        }
-        return RecordingView::showMessage(message, caption, style);
+        opened = true;
+        answeredInTime = whileOpen && runEventLoopUntil(whileOpen, 15000);
+        return true;
     }
 
     std::function<bool()> whileOpen;

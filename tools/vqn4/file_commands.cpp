@@ -138,10 +138,9 @@ bool outputMayBeWritten(Invocation& run)
 
 bool saveConfiguration(Invocation& run, ConfigurationPool& pool)
 {
-    setPoolText(pool, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum(pool)));
     if (!run.has("output")) {
         wxMemoryOutputStream text;
-        pool.writeValuesToStream(text);
+        writeConfiguration(pool, text);
         return run.console.resultBytes(streamBytes(text));
     }
     // The name exactly as given, byte for byte, written in one step.
