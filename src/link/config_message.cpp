@@ -56,7 +56,8 @@ void ConfigMessage::setFlags(int flags)
 bool ConfigMessage::appendBytes(const void* bytes, std::size_t count)
 {
     const std::size_t fitting = std::min(count, room());
-    std::memcpy(frame_ + kHeaderSize + payloadLength_, bytes, fitting);
+    if (fitting > 0) // nothing to copy may come without a buffer
+        std::memcpy(frame_ + kHeaderSize + payloadLength_, bytes, fitting);
     payloadLength_ += static_cast<std::int32_t>(fitting);
     return fitting == count;
 }

@@ -33,8 +33,21 @@ private:
     RouterSlipDriver& driver_;
 };
 
+// Tells the owner of an outcome from an event of its own: the event that decided the outcome may
+// be the loop's handling of a descriptor, where a box (a nested loop) must not open.
+class RouterSlipDriver::OutcomeTimer : public wxTimer {
+public:
+    explicit OutcomeTimer(RouterSlipDriver& driver) : driver_(driver) {}
+
+    void Notify() override { driver_.tellOutcome(); }
+
+private:
+    RouterSlipDriver& driver_;
+};
+
 RouterSlipDriver::RouterSlipDriver(ByteDevice& port, Clock& clock)
-    : port_(port), clock_(clock), inputHandler_(std::make_unique<InputWatch>(*this)),
+    : port_(port), clock_(clock), outcomeTimer_(std::make_unique<OutcomeTimer>(*this)),
+      inputHandler_(std::make_unique<InputWatch>(*this)),
       portOutput_(std::make_unique<PortOutputStream>(&port)), portInput_(std::make_unique<PortInputStream>(&port)),
       slipOutput_(std::make_unique<SLIPOutputStream>(*portOutput_)),
       slipInput_(std::make_unique<SLIPInputStream>(*portInput_))
@@ -57,6 +70,7 @@ void RouterSlipDriver::stop()
 {
     running_ = false;
     Stop();
+    outcomeTimer_->Stop();
     watchInput(false);
 }
 
@@ -152,6 +166,12 @@ void RouterSlipDriver::settled()
 {
     watchInput(false);
     if (listener_)
+        outcomeTimer_->StartOnce(0);
+}
+
+void RouterSlipDriver::tellOutcome()
+{
+    if (running_ && isComplete() && listener_)
         listener_();
 }
 

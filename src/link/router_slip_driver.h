@@ -34,9 +34,11 @@ enum RequestStatus {
 // Frames are taken in two ways. While a request waits, the driver watches the port's descriptor
 // in the toolkit's event loop (whichever loop runs, modal ones included) and reads as soon as
 // bytes arrive, so the outcome is known the moment the answer's last byte is in; the owner's
-// outcome listener is then called at once. Besides, its own 50 ms timer takes at most one frame
-// per tick whatever the status (so a frame that arrives while nothing is awaited is used up),
-// decides timeouts against the clock, and serves ports that have no descriptor to watch.
+// outcome listener hears of it from an event of its own right after (never from inside the
+// loop's handling of the descriptor, so the owner may open a box there). Besides, its own 50 ms
+// timer takes at most one frame per tick whatever the status (so a frame that arrives while
+// nothing is awaited is used up), decides timeouts against the clock, and serves ports that have
+// no descriptor to watch.
 //
 // The port is not owned and never opened or closed here; it must be open between start() and
 // stop(). Each driver watches only its own port: several drivers run side by side in one loop.
@@ -58,9 +60,10 @@ public:
     // Always returns true: write failures surface as a timeout (or at once when the port is gone).
     bool sendRequest(ConfigMessage message, bool expectResponse, int timeoutMs);
 
-    // Called each time a request gets its outcome while the driver runs, from the event that
-    // decided it (the port's bytes, a tick), so the owner can take its next step without waiting
-    // for a timer of its own. The listener may send the next request or stop the driver.
+    // Called each time a request gets its outcome while the driver runs, from a zero-delay timer
+    // started by the event that decided it (the port's bytes, a tick), so the owner can take its
+    // next step without waiting for a timer of its own. The listener may send the next request,
+    // stop the driver or open a box.
     void setOutcomeListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
     RequestStatus getStatus() const { return status_; }
@@ -83,14 +86,16 @@ public:
 
 private:
     class InputWatch;
+    class OutcomeTimer;
     enum class Frame { none, rejected, accepted };
 
     Frame takeFrame();
     // Judges the frame just taken against the pending request.
     void judgeResponse();
     void watchInput(bool watch);
-    // A waiting request got its outcome: the watch ends and the listener hears of it.
+    // A waiting request got its outcome: the watch ends and the listener will hear of it.
     void settled();
+    void tellOutcome();
     bool portGone() const { return linkFailure().result == ioERR_GONE; }
 
     ByteDevice& port_;
@@ -101,6 +106,7 @@ private:
     ConfigMessage response_;
     bool running_ = false;
     std::function<void()> listener_;
+    std::unique_ptr<OutcomeTimer> outcomeTimer_;
     std::unique_ptr<InputWatch> inputHandler_;
     std::unique_ptr<wxEventLoopSource> inputWatch_;
     int watchedFd_ = -1;

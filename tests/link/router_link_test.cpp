@@ -136,12 +136,18 @@ TEST_F(RouterLinkTest, TheAnswerIsTakenWhenItArrivesWithoutATick)
     driver->Stop(); // the driver's timer only: it still runs and watches the port
     std::vector<RequestStatus> heard;
     driver->setOutcomeListener([&] { heard.push_back(driver->getStatus()); });
-    ASSERT_EQ(exchange(request('V')), rqstatOK);
+    const auto hear = [&](const ConfigMessage& message) {
+        const std::size_t before = heard.size();
+        driver->sendRequest(message, true, 4000);
+        runEventLoopUntil([&] { return heard.size() > before; }, 5000);
+        return heard.size() == before + 1 ? heard.back() : rqstatIDLE;
+    };
+    ASSERT_EQ(hear(request('V')), rqstatOK);
     EXPECT_EQ(payloadText(), "VQN4 2.1.7");
     simulator->router().addFault(fault("S:corrupt"));
-    ASSERT_EQ(exchange(request('S')), rqstatOK) << "a broken copy first does not end the wait";
+    ASSERT_EQ(hear(request('S')), rqstatOK) << "a broken copy first does not end the wait";
     simulator->router().addFault(fault("V:wrong-seq"));
-    EXPECT_EQ(exchange(request('V')), rqstatBAD_RESPONSE);
+    EXPECT_EQ(hear(request('V')), rqstatBAD_RESPONSE);
     EXPECT_EQ(heard, (std::vector<RequestStatus>{rqstatOK, rqstatOK, rqstatBAD_RESPONSE}));
     EXPECT_FALSE(driver->isWatchingInput()) << "nothing awaited: nothing watched";
 }

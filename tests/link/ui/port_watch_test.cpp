@@ -45,8 +45,9 @@ TEST_F(PortWatchTest, AnAnswerIsTakenWhenItArrives)
     int heard = 0;
     driver.setOutcomeListener([&] { ++heard; });
     for (char code : {'V', 'S', 'V'}) {
+        const int before = heard;
         driver.sendRequest(request(code), true, 4000);
-        ASSERT_TRUE(runEventLoopUntil([&] { return driver.isComplete(); }, 5000)) << code;
+        ASSERT_TRUE(runEventLoopUntil([&] { return heard > before; }, 5000)) << code;
         EXPECT_EQ(driver.getStatus(), rqstatOK);
     }
     EXPECT_EQ(heard, 3);
