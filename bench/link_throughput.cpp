@@ -1,11 +1,13 @@
-// Elapsed time of a configuration write (or, with --firmware, a firmware update of a 1 MiB
-// package) to the router simulator against the time the protocol allows: one 50 ms procedure tick
-// per request. Prints requests, elapsed time, their ratio and the file bytes per second as a share
-// of a 115200 baud line's 11,520 bytes per second.
+// Elapsed time of a configuration write to the router simulator (the largest configuration there
+// is, or the one of a file given with --config), or with --firmware of a firmware update of a
+// 1 MiB package, from the start of the procedure to its end. Prints the requests, the elapsed
+// time and the file bytes per second as a share of a 115200 baud line's 11,520 bytes per second;
+// --paced makes the simulator answer no faster than such a line.
 //
-//   link_throughput [--firmware] [--paced] [--runs N]
+//   link_throughput [--firmware | --config FILE.mtb] [--paced] [--runs N]
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -18,12 +20,14 @@
 #include <wx/mstream.h>
 #include <wx/time.h>
 
+#include "config/config_file.h"
 #include "config/config_schema.h"
 #include "device/firmware_procedure.h"
 #include "device/package_builder.h"
 #include "device/write_procedure.h"
 #include "output/driver_script.h"
 #include "output/router_config.h"
+#include "output/write_files.h"
 #include "router_simulator.h"
 #include "routing/route_compiler.h"
 
@@ -33,13 +37,14 @@ class SilentView : public FirmwareView {
 public:
     void setDescription(const wxString&) override {}
     void setPackageName(const wxString&) override {}
-    void appendLog(const wxString&) override {}
+    void appendLog(const wxString&, LogSeverity) override {}
     void clearLog() override {}
     void setGauge(int) override {}
     void enableExit(bool) override {}
     void enableRetry(bool) override {}
-    void showDeviceError(int number) override { failed = number; }
-    int showMessage(const wxString&, const wxString&, long) override { return wxYES; }
+    void showDeviceError(DeviceError error) override { failed = deviceErrorNumber(error); }
+    void showMessage(const wxString&, const wxString&, BoxKind) override {}
+    bool askQuestion(Question, const wxString&, const wxString&) override { return true; }
     void endProcedure(int) override { ended = true; }
     bool ended = false;
     int failed = 0;
@@ -63,7 +68,7 @@ Files largestConfiguration(ConfigurationPool& pool)
     resetToDefaults(pool, false);
     setPoolText(pool, ConfigKey::Serial, "SIM001");
     for (int n = 0; n < kChannelCount; ++n)
-        setPoolText(pool, channelKey(ConfigKey::StreamType, n), "Trunk");
+        setPoolText(pool, channelKey(ConfigKey::StreamType, n), ConfigWord::Trunk);
     RouteCompiler compiler(pool);
     std::vector<RouteRecord> routes;
     for (int source = 1; source <= kChannelCount; ++source)
@@ -76,8 +81,26 @@ Files largestConfiguration(ConfigurationPool& pool)
     writeRouterConfiguration(pool, router);
     compiler.compile(&router);
     writeDriverScript(pool, script);
-    setPoolText(pool, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum(pool)));
-    pool.writeValuesToStream(meta);
+    writeConfiguration(pool, meta);
+    return {bytesOf(meta), bytesOf(router), bytesOf(script)};
+}
+
+// A configuration from a file, as the Write command generates its files.
+Files fileConfiguration(ConfigurationPool& pool, const std::string& path)
+{
+    buildConfigurationPool(pool);
+    const ConfigFileLoad load = loadConfigurationFile(pool, path);
+    if (!load.wasRead() || !load.loadsSilently()) {
+        std::fprintf(stderr, "%s: not a configuration that opens silently\n", path.c_str());
+        std::exit(1);
+    }
+    resetToDefaults(pool, true);
+    setPoolText(pool, ConfigKey::Serial, "SIM001");
+    wxMemoryOutputStream router, script, meta;
+    if (!writeConfigurationFiles(pool, router, script, meta)) {
+        std::fprintf(stderr, "%s: the route table does not compile\n", path.c_str());
+        std::exit(1);
+    }
     return {bytesOf(meta), bytesOf(router), bytesOf(script)};
 }
 
@@ -108,8 +131,7 @@ std::string firmwarePackage(const std::filesystem::path& work, long* bytes)
 } // namespace
 
 // Runs one procedure to its end on the event loop; false when it failed.
-template <class Procedure>
-bool runToEnd(wxEventLoopBase& loop, Procedure& procedure, SilentView& view, int failedState)
+bool runToEnd(wxEventLoopBase& loop, DeviceProcedure& procedure, SilentView& view, int failedState)
 {
     while (!view.ended && procedure.getState() != failedState)
         loop.DispatchTimeout(5);
@@ -121,6 +143,7 @@ int main(int argc, char** argv)
     bool paced = false;
     bool firmware = false;
     int runs = 3;
+    std::string configPath;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--paced") == 0)
             paced = true;
@@ -128,16 +151,23 @@ int main(int argc, char** argv)
             firmware = true;
         else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--config") == 0 && i + 1 < argc)
+            configPath = argv[++i];
     }
     wxInitializer toolkit;
     std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
     wxEventLoopActivator active(loop.get());
 
-    const std::filesystem::path work = std::filesystem::temp_directory_path() / "vqn4-link-throughput";
-    std::filesystem::remove_all(work);
+    // A folder of this run's own: two benchmarks may run at once.
+    std::string pattern = (std::filesystem::temp_directory_path() / "vqn4-link-throughput-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::filesystem::path work = pattern;
     std::filesystem::create_directories(work / "store");
     ConfigurationPool pool;
-    const Files files = largestConfiguration(pool);
+    const Files files = configPath.empty() ? largestConfiguration(pool) : fileConfiguration(pool, configPath);
     long fileBytes = static_cast<long>(files.meta.size() + files.router.size() + files.script.size());
     const std::string package = firmware ? firmwarePackage(work, &fileBytes) : std::string();
 
@@ -154,7 +184,7 @@ int main(int argc, char** argv)
     RouterPort port;
     port.configurePort(simulator.portPath(), routerLinkSettings());
 
-    double best = 0;
+    double bestMs = 0;
     double bestShare = 0;
     for (int run = 0; run < runs; ++run) {
         SilentView view;
@@ -166,10 +196,7 @@ int main(int argc, char** argv)
             procedure.setState(FirmwareProcedure::fsLOAD);
             start = wxGetLocalTimeMillis();
             procedure.onWriteButton();
-            while (procedure.getState() != FirmwareProcedure::fsCOMPLETE &&
-                   procedure.getState() != FirmwareProcedure::fsFAILED)
-                loop->DispatchTimeout(5);
-            ok = procedure.getState() == FirmwareProcedure::fsCOMPLETE;
+            ok = runToEnd(*loop, procedure, view, FirmwareProcedure::fsFAILED);
         } else {
             WriteProcedure procedure(port, pool, view, files.meta.data(), long(files.meta.size()),
                                      files.router.data(), long(files.router.size()), files.script.data(),
@@ -184,19 +211,17 @@ int main(int argc, char** argv)
             return 1;
         }
         const int requests = simulator.router().requestCount() - requestsBefore;
-        // The first tick opens the port; every request after it should cost one tick.
-        const double ratio = elapsed / ((requests + 1) * 50.0);
         const double share = 100.0 * fileBytes / (elapsed / 1000.0) / 11520.0;
-        std::printf("run %d: %d requests, %ld file bytes, %.0f ms, ratio %.3f, %.0f bytes/s = %.1f%% of 11520\n",
-                    run + 1, requests, fileBytes, elapsed, ratio, fileBytes / (elapsed / 1000.0), share);
-        if (run == 0 || ratio < best)
-            best = ratio;
+        std::printf("run %d: %d requests, %ld file bytes, %.0f ms, %.0f bytes/s = %.1f%% of 11520\n", run + 1,
+                    requests, fileBytes, elapsed, fileBytes / (elapsed / 1000.0), share);
+        if (run == 0 || elapsed < bestMs)
+            bestMs = elapsed;
         if (share > bestShare)
             bestShare = share;
     }
-    std::printf("%s%s: best ratio %.3f (goal <= 1.05), best share %.1f%% of the line (goal >= 85%% when paced)\n",
-                firmware ? "firmware update" : "configuration write", paced ? " on a paced 115200 line" : "", best,
-                bestShare);
+    std::printf("%s%s: best time %.3f s, best share %.1f%% of the line\n",
+                firmware ? "firmware update" : "configuration write", paced ? " on a paced 115200 line" : "",
+                bestMs / 1000.0, bestShare);
     simulator.stop();
     std::filesystem::remove_all(work);
     return 0;

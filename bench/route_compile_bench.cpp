@@ -40,7 +40,7 @@ std::unique_ptr<ConfigurationPool> largestConfiguration()
     auto pool = defaultPool();
     std::vector<RouteRecord> routes;
     for (int channel = 1; channel <= kChannelCount; ++channel) {
-        setPoolText(*pool, channelKey(ConfigKey::StreamType, channel - 1), "Trunk");
+        setPoolText(*pool, channelKey(ConfigKey::StreamType, channel - 1), ConfigWord::Trunk);
         routes.push_back(route(channel, "0-255", "1-6"));
     }
     RouteCompiler compiler(*pool);
@@ -54,8 +54,8 @@ std::unique_ptr<ConfigurationPool> largestConfiguration()
 std::unique_ptr<ConfigurationPool> typicalConfiguration()
 {
     auto pool = defaultPool();
-    setPoolText(*pool, channelKey(ConfigKey::StreamType, 0), "Trunk");
-    setPoolText(*pool, channelKey(ConfigKey::StreamType, 1), "Trunk");
+    setPoolText(*pool, channelKey(ConfigKey::StreamType, 0), ConfigWord::Trunk);
+    setPoolText(*pool, channelKey(ConfigKey::StreamType, 1), ConfigWord::Trunk);
     for (int slot = 2; slot < kChannelCount; ++slot)
         setPoolInt(*pool, channelKey(ConfigKey::SID, slot), slot - 1);
     RouteCompiler compiler(*pool);

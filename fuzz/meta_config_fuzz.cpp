@@ -23,10 +23,8 @@ ConfigFileLoad open(ConfigurationPool& pool, const void* data, std::size_t size)
 
 std::string save(ConfigurationPool& pool)
 {
-    updateActiveItems(pool); // as the window's refresh after Open does
-    setPoolText(pool, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum(pool)));
     wxMemoryOutputStream output;
-    FUZZ_CHECK(pool.writeValuesToStream(output) == cpstatNO_ERROR);
+    FUZZ_CHECK(writeConfiguration(pool, output) == cpstatNO_ERROR);
     return fuzz::bytesOf(output);
 }
 

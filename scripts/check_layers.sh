@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-base_headers='app|apptrait|archive|arrstr|buffer|cmdline|config|crt|datetime|defs|dir|dynarray|event|evtloop|ffile|file|fileconf|filefn|filename|filesys|fs_zip|hashmap|hashset|init|intl|list|log|longlong|mstream|object|platinfo|process|regex|scopedptr|sstream|stdpaths|stopwatch|stream|strconv|string|textfile|thread|time|timer|tokenzr|txtstrm|uri|utils|vector|version|wfstream|wxcrt|zipstrm|zstream'
+base_headers='app|apptrait|archive|arrstr|buffer|cmdline|config|crt|datetime|defs|dir|dynarray|event|evtloop|evtloopsrc|ffile|file|fileconf|filefn|filename|filesys|fs_zip|hashmap|hashset|init|intl|list|log|longlong|mstream|object|platinfo|process|regex|scopedptr|sstream|stdpaths|stopwatch|stream|strconv|string|textfile|thread|time|timer|tokenzr|txtstrm|uri|utils|vector|version|wfstream|wxcrt|zipstrm|zstream'
 
 core_sources=$(find src/common src/config src/routing src/output src/link src/device \
                     tools/vqn4 tools/router_sim tools/package_builder \

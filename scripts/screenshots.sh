@@ -11,12 +11,13 @@ build=${BUILD_DIR:-$root/build}
 example=${EXAMPLE:-$root/data/examples/trunk-three-channels.mtb}
 output=$root/docs/screenshots
 
-# On the virtual display: a window manager, the simulator as the quick start starts it, and the
+# On the virtual display: a window manager, the simulator as the quick start starts it (its file
+# pieces answered a little late, so that the write lasts long enough to be pictured), and the
 # tour of the windows.
 session() {
     openbox >/dev/null 2>&1 &
     local wm=$!
-    "$build/tools/router_sim/vqn4-router-sim" --name r0 --paced "$WORK/router" >"$WORK/router.log" 2>&1 &
+    "$build/tools/router_sim/vqn4-router-sim" --name r0 --paced --fault=P:delay=150 "$WORK/router" >"$WORK/router.log" 2>&1 &
     local sim=$!
     local port=$XDG_RUNTIME_DIR/vqn4/r0
     for _ in $(seq 100); do [ -e "$port" ] && break; sleep 0.1; done

@@ -58,10 +58,10 @@ wxTextCtrl* addText(const Group& group, int id, int width, long style = 0)
     return text;
 }
 
-wxChoice* addChoice(const Group& group, int id, int width, std::initializer_list<const char*> texts)
+wxChoice* addChoice(const Group& group, int id, int width, std::initializer_list<wxString> texts)
 {
     wxArrayString choices;
-    for (const char* text : texts)
+    for (const wxString& text : texts)
         choices.Add(text);
     auto* choice = new wxChoice(group.parent, id, wxDefaultPosition, wxSize(width, kRowHeight), choices);
     choice->SetSelection(0);
@@ -146,7 +146,7 @@ wxSizer* ConfigPanel::createPacketLayerGroup()
     const Group group =
         makeGroup(this, "Packet Layer", {"\nProtocol", "Char\nTimer", "Frame\nSize", "EOM\nChar"});
     for (int n = 0; n < kChannelCount; ++n) {
-        addChoice(group, ID_PROTOCOL + n, kProtocolWidth, {"SLIP", "MODBUS", "Custom"});
+        addChoice(group, ID_PROTOCOL + n, kProtocolWidth, {ConfigWord::Slip, ConfigWord::Modbus, ConfigWord::Custom});
         addText(group, ID_CHAR_TIMER + n, kNumberWidth);
         addText(group, ID_FRAME_SIZE + n, kNumberWidth);
         addText(group, ID_EOM_CHAR + n, kNumberWidth);
@@ -158,7 +158,7 @@ wxSizer* ConfigPanel::createStreamsGroup()
 {
     const Group group = makeGroup(this, "Streams", {"\nType", "\nSID"});
     for (int n = 0; n < kChannelCount; ++n) {
-        addChoice(group, ID_STREAM_TYPE + n, kStreamTypeWidth, {"User", "Trunk"});
+        addChoice(group, ID_STREAM_TYPE + n, kStreamTypeWidth, {ConfigWord::User, ConfigWord::Trunk});
         addText(group, ID_SID + n, kNumberWidth);
     }
     return group.sizer;

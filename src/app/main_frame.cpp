@@ -49,15 +49,15 @@ void enableControl(wxWindow* control, bool enable)
 // What choosing a protocol writes into the channel's packet layer fields. Only "Custom" leaves
 // them editable, so these texts are what MODBUS and SLIP channels send to the device.
 struct ProtocolPreset {
-    const char* protocol;
+    const wxString& protocol;
     const char* charTimer;
     const char* frameSize;
     const char* eomChar;
 };
-constexpr ProtocolPreset kProtocolPresets[] = {
-    {"MODBUS", "4", "255", ""},
-    {"Custom", "10", "20", "13"},
-    {"SLIP", "", "", ""},
+const ProtocolPreset kProtocolPresets[] = {
+    {ConfigWord::Modbus, "4", "255", ""},
+    {ConfigWord::Custom, "10", "20", "13"},
+    {ConfigWord::Slip, "", "", ""},
 };
 
 // The channel index of a per-channel control's event, or -1 when the identifier is not one.
@@ -232,7 +232,7 @@ void MainFrame::updateActiveItems()
     ::updateActiveItems(pool_);
 }
 
-long MainFrame::computeConfigurationChecksum()
+long MainFrame::computeConfigurationChecksum() const
 {
     return ::computeConfigurationChecksum(pool_);
 }
@@ -339,8 +339,8 @@ void MainFrame::updateControlStates()
         if (!c.complete())
             continue;
         const bool on = c.enable->IsChecked();
-        const bool trunk = c.streamType->GetStringSelection() == "Trunk";
-        const bool custom = c.protocol->GetStringSelection() == "Custom";
+        const bool trunk = c.streamType->GetStringSelection() == ConfigWord::Trunk;
+        const bool custom = c.protocol->GetStringSelection() == ConfigWord::Custom;
         c.sid->Enable(on && !trunk);
         c.protocol->Enable(on && !trunk);
         c.charTimer->Enable(on && custom);
@@ -379,8 +379,8 @@ void MainFrame::onStreamTypeChoice(wxCommandEvent& event)
     if (n < 0 || !channels_[n].complete())
         return;
     // Only the choice changes: the packet layer fields keep their texts.
-    if (channels_[n].streamType->GetStringSelection() == "Trunk")
-        channels_[n].protocol->SetStringSelection("SLIP");
+    if (channels_[n].streamType->GetStringSelection() == ConfigWord::Trunk)
+        channels_[n].protocol->SetStringSelection(ConfigWord::Slip);
     updateControlStates();
 }
 

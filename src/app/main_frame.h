@@ -80,7 +80,7 @@ public:
     // Configuration operations (pool logic lives in the core; these add the window steps).
     void resetToDefaults(bool onlyUnusedChannels);
     void updateActiveItems();
-    long computeConfigurationChecksum();
+    long computeConfigurationChecksum() const;
 
     // The files written to the router, generated from the pool.
     void writeRouterConfiguration(wxOutputStream& output);

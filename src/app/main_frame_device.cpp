@@ -1,10 +1,6 @@
 // The main window's device commands: Read and Write of a configuration over the serial link, and
 // the firmware update.
 
-#include <memory>
-#include <new>
-#include <vector>
-
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -20,21 +16,12 @@
 #include "device/ui/read_dialog.h"
 #include "device/ui/verbose_error_dialog.h"
 #include "device/ui/write_dialog.h"
+#include "device/write_command.h"
 #include "output/driver_script.h"
 #include "output/router_config.h"
 #include "output/write_files.h"
 
 namespace {
-
-// A generated file copied out of its memory buffer into a block of its own.
-std::unique_ptr<char[]> copyBlock(const wxMemoryOutputStream& buffer, long& length)
-{
-    length = static_cast<long>(buffer.GetLength());
-    std::unique_ptr<char[]> block(new (std::nothrow) char[length > 0 ? length : 1]);
-    if (block && length > 0)
-        buffer.CopyTo(block.get(), static_cast<size_t>(length));
-    return block;
-}
 
 // The questions after a read, asked in boxes over the main window.
 class ReadQuestionBoxes : public ReadQuestions {
@@ -43,7 +30,7 @@ public:
 
     bool keepDespiteChecksum() override
     {
-        return reportDeviceError(parent_, 9, wxYES_NO, kReadChecksumDetail) == wxYES;
+        return reportDeviceError(parent_, DeviceError::configChecksum, wxYES_NO, kReadChecksumDetail) == wxYES;
     }
 
     bool keepItemsInError(const wxArrayString& errors) override
@@ -55,6 +42,46 @@ public:
 
 private:
     wxWindow* parent_;
+};
+
+// The Write command in boxes and dialogs over the main window.
+class WriteCommandWindows : public WriteCommandFront {
+public:
+    WriteCommandWindows(MainFrame* frame, RouterPort& port, ConfigurationPool& pool)
+        : frame_(frame), port_(port), pool_(pool)
+    {
+    }
+
+    void refuseRouteTable(const wxArrayString&) override
+    {
+        wxMessageBox(kRouteTableInvalidText, kRouteTableInvalidCaption, wxOK | wxICON_ERROR | wxCENTRE, frame_);
+    }
+
+    void showInternalError(const wxString& code) override { frame_->showInternalError(code); }
+
+    bool acceptPreview(const WriteBlocks& blocks) override
+    {
+        wxMemoryInputStream router(blocks.router.get(), static_cast<size_t>(blocks.routerLength));
+        wxMemoryInputStream script(blocks.script.get(), static_cast<size_t>(blocks.scriptLength));
+        wxMemoryInputStream meta(blocks.meta.get(), static_cast<size_t>(blocks.metaLength));
+        PreviewConfigDialog preview(frame_, router, script, meta);
+        return preview.ShowModal() == wxID_OK;
+    }
+
+    bool runWrite(const WriteBlocks& blocks) override
+    {
+        WriteDialog dialog(frame_, port_, pool_, blocks.meta.get(), blocks.metaLength, blocks.router.get(),
+                           blocks.routerLength, blocks.script.get(), blocks.scriptLength);
+        if (engineeringMode)
+            dialog.showDetails(true);
+        dialog.ShowModal();
+        return dialog.procedure().getState() == WriteProcedure::wsCOMPLETE;
+    }
+
+private:
+    MainFrame* frame_;
+    RouterPort& port_;
+    ConfigurationPool& pool_;
 };
 
 } // namespace
@@ -94,53 +121,12 @@ void MainFrame::onRead(wxCommandEvent&)
 
 void MainFrame::onWrite(wxCommandEvent&)
 {
-    wxMemoryOutputStream routerBuffer;
-    wxMemoryOutputStream scriptBuffer;
-    wxMemoryOutputStream metaBuffer;
-
     if (!Validate() || !TransferDataFromWindow())
-        return;
-
-    if (!writeConfigurationFiles(pool_, routerBuffer, scriptBuffer, metaBuffer)) {
-        wxMessageBox(kRouteTableInvalidText, kRouteTableInvalidCaption, wxOK | wxICON_ERROR | wxCENTRE, this);
-        return;
-    }
-
-    long metaLength = 0;
-    long routerLength = 0;
-    long scriptLength = 0;
-    const std::unique_ptr<char[]> meta = copyBlock(metaBuffer, metaLength);
-    if (!meta) {
-        showInternalError("mc004");
-        return;
-    }
-    const std::unique_ptr<char[]> router = copyBlock(routerBuffer, routerLength);
-    if (!router) {
-        showInternalError("mc002");
-        return;
-    }
-    const std::unique_ptr<char[]> script = copyBlock(scriptBuffer, scriptLength);
-    if (!script) {
-        showInternalError("mc003");
-        return;
-    }
-
-    if (engineeringMode) {
-        wxMemoryInputStream routerPreview(router.get(), static_cast<size_t>(routerLength));
-        wxMemoryInputStream scriptPreview(script.get(), static_cast<size_t>(scriptLength));
-        wxMemoryInputStream metaPreview(meta.get(), static_cast<size_t>(metaLength));
-        PreviewConfigDialog preview(this, routerPreview, scriptPreview, metaPreview);
-        if (preview.ShowModal() != wxID_OK)
-            return;
-    }
-
+        return; // the validators have told the user what is wrong
     if (!setUpSerialPort())
-        return;
-    WriteDialog dialog(this, serialPort_, pool_, meta.get(), metaLength, router.get(), routerLength, script.get(),
-                       scriptLength);
-    if (engineeringMode)
-        dialog.showDetails(true);
-    dialog.ShowModal();
+        return; // the simulated router could not start, and the user was told
+    WriteCommandWindows front(this, serialPort_, pool_);
+    runWriteCommand(pool_, front);
 }
 
 void MainFrame::onFirmwareUpdate(wxCommandEvent&)

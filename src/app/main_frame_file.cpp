@@ -88,7 +88,6 @@ void MainFrame::onSave(wxCommandEvent&)
         wxMessageBox(kRouteTableInvalidText, kRouteTableInvalidCaption, wxOK | wxICON_ERROR, this);
         return;
     }
-    setPoolText(pool_, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum()));
 
     const wxString path = chooseConfigurationFile("Save Configuration File", wxFD_SAVE);
     if (path.empty())

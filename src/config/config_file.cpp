@@ -60,6 +60,12 @@ ConfigFileLoad loadConfigurationFile(ConfigurationPool& pool, const std::string&
     return loadConfigurationFile(pool, input);
 }
 
+ConfigPoolStatus writeConfiguration(ConfigurationPool& pool, wxOutputStream& output)
+{
+    stampChecksum(pool);
+    return pool.writeValuesToStream(output);
+}
+
 ConfigFileSave saveConfigurationFile(ConfigurationPool& pool, const std::string& path, wxString* reason)
 {
     AtomicFile file(path);
@@ -70,7 +76,7 @@ ConfigFileSave saveConfigurationFile(ConfigurationPool& pool, const std::string&
         return ConfigFileSave::notOpened;
     }
     AtomicFileOutputStream output(file);
-    if (pool.writeValuesToStream(output) == cpstatNO_ERROR && file.commit())
+    if (writeConfiguration(pool, output) == cpstatNO_ERROR && file.commit())
         return ConfigFileSave::saved;
     if (reason)
         *reason = file.error();

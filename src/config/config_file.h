@@ -20,7 +20,7 @@ struct ConfigFileLoad {
     // file or a file too large to be a configuration.
     bool notOpened = false;
     ConfigPoolStatus status = cpstatNO_ERROR;
-    // The pool's messages ("Line %d: ..."), taken before the checksum computation clears them.
+    // The pool's messages ("Line %d: ..."), as the read left them.
     wxArrayString errors;
     // Only a file read without errors has its checksum compared.
     bool checksumCompared = false;
@@ -52,10 +52,14 @@ enum class ConfigFileSave {
     writeFailed, // the pool's first error tells why; the old file, if any, is untouched
 };
 
-// Writes the pool as it stands (the caller stores the checksum first) in one step (AtomicFile):
-// the path always names the whole old file or the whole new one, a failed save (full disk, lost
-// connection, a killed program) leaves the old file as it was, and a symbolic link is saved
-// through. *reason, when given, gets the system's reason of a failure, naming the file.
+// Writes the configuration as a file holds it: the checksum stamped (stampChecksum), then the
+// pool's text. Saving a file and writing to a router both go through here.
+ConfigPoolStatus writeConfiguration(ConfigurationPool& pool, wxOutputStream& output);
+
+// Writes the configuration (writeConfiguration) in one step (AtomicFile): the path always names
+// the whole old file or the whole new one, a failed save (full disk, lost connection, a killed
+// program) leaves the old file as it was, and a symbolic link is saved through. *reason, when
+// given, gets the system's reason of a failure, naming the file.
 ConfigFileSave saveConfigurationFile(ConfigurationPool& pool, const std::string& path, wxString* reason = nullptr);
 
 // What the Open command says about a file it refuses, and asks about a file with items in error.

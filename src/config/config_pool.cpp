@@ -98,13 +98,20 @@ ConfigPoolStatus ConfigurationPool::readValuesFromStream(wxInputStream& input)
     return accepted == getItemCount() ? cpstatNO_ERROR : cpstatINCOMPLETE_READ;
 }
 
+bool ConfigurationPool::writeHeaderLines(wxOutputStream& output) const
+{
+    bool ok = true;
+    for (const wxString& header : headerLines_) {
+        const std::string line = ";" + textToBytes(header) + "\r\n";
+        ok = output.Write(line.data(), line.size()).IsOk() && ok;
+    }
+    return ok;
+}
+
 ConfigPoolStatus ConfigurationPool::writeValuesToStream(wxOutputStream& output)
 {
     errors_.Clear();
-    for (const wxString& header : headerLines_) {
-        const std::string line = ";" + textToBytes(header) + "\r\n";
-        output.Write(line.data(), line.size());
-    }
+    writeHeaderLines(output);
     ConfigPoolStatus result = cpstatNO_ERROR;
     for (ConfigurationItem* item : ordered_) {
         if (!item->isActive())
@@ -115,6 +122,16 @@ ConfigPoolStatus ConfigurationPool::writeValuesToStream(wxOutputStream& output)
         }
     }
     return result;
+}
+
+bool ConfigurationPool::writeItemsToStream(wxOutputStream& output,
+                                           const std::function<bool(const ConfigurationItem&)>& written) const
+{
+    bool ok = writeHeaderLines(output);
+    for (const ConfigurationItem* item : ordered_)
+        if (written(*item))
+            ok = item->writeToStream(output) != cpstatSTREAM_ERROR && ok;
+    return ok;
 }
 
 int poolInt(const ConfigurationPool& pool, const wxString& key, int fallback)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -43,8 +44,14 @@ public:
     ConfigPoolStatus readValuesFromStream(wxInputStream& input);
     // Writes the header comment lines and every active item, in pool order, with CR LF.
     ConfigPoolStatus writeValuesToStream(wxOutputStream& output);
+    // The same text with the items `written` picks instead of the active ones, leaving the pool
+    // as it is (its error list too); false when the stream failed.
+    bool writeItemsToStream(wxOutputStream& output,
+                            const std::function<bool(const ConfigurationItem&)>& written) const;
 
 private:
+    bool writeHeaderLines(wxOutputStream& output) const;
+
     std::unordered_map<wxString, std::unique_ptr<ConfigurationItem>, wxStringHash, wxStringEqual> byKey_;
     std::vector<ConfigurationItem*> ordered_;
     wxArrayString errors_;

@@ -1,7 +1,9 @@
 #include "config/config_schema.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include <wx/log.h>
@@ -30,10 +32,10 @@ const wxString* const kChannelStems[] = {
     &ConfigKey::BaudRate, &ConfigKey::DataBits,   &ConfigKey::StopBits,  &ConfigKey::Parity,
 };
 
-wxArrayString choices(std::initializer_list<const char*> texts)
+wxArrayString choices(std::initializer_list<wxString> texts)
 {
     wxArrayString list;
-    for (const char* text : texts)
+    for (const wxString& text : texts)
         list.Add(text);
     return list;
 }
@@ -57,10 +59,11 @@ void addChannelItems(ConfigurationPool& pool, int n)
     eom->allowBlank(-1);
     pool.addItem(eom);
     pool.addItem(new IntConfigItem(channelKey(ConfigKey::FrameSize, n), described("channel %d frame size", n), 0, 0, 255));
-    pool.addItem(new StringListConfigItem(channelKey(ConfigKey::Protocol, n), described("channel %d protocol", n), "SLIP",
-                                          choices({"SLIP", "MODBUS", "Custom"})));
-    pool.addItem(new StringListConfigItem(channelKey(ConfigKey::StreamType, n), described("channel %d stream type", n), "User",
-                                          choices({"User", "Trunk"})));
+    pool.addItem(new StringListConfigItem(channelKey(ConfigKey::Protocol, n), described("channel %d protocol", n),
+                                          ConfigWord::Slip,
+                                          choices({ConfigWord::Slip, ConfigWord::Modbus, ConfigWord::Custom})));
+    pool.addItem(new StringListConfigItem(channelKey(ConfigKey::StreamType, n), described("channel %d stream type", n),
+                                          ConfigWord::User, choices({ConfigWord::User, ConfigWord::Trunk})));
     pool.addItem(new StringListConfigItem(channelKey(ConfigKey::BaudRate, n), described("channel %d baud rate", n), "9600",
                                           choices({"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"})));
     pool.addItem(new StringListConfigItem(channelKey(ConfigKey::DataBits, n), described("channel %d data bits", n), "8",
@@ -86,8 +89,8 @@ void resetChannel(ConfigurationPool& pool, int n, bool enabled)
     setPoolText(pool, channelKey(ConfigKey::Name, n), "");
     setPoolText(pool, channelKey(ConfigKey::Application, n), "");
     setPoolInt(pool, channelKey(ConfigKey::SID, n), 0);
-    setPoolText(pool, channelKey(ConfigKey::Protocol, n), "SLIP");
-    setPoolText(pool, channelKey(ConfigKey::StreamType, n), "User");
+    setPoolText(pool, channelKey(ConfigKey::Protocol, n), ConfigWord::Slip);
+    setPoolText(pool, channelKey(ConfigKey::StreamType, n), ConfigWord::User);
     setPoolInt(pool, channelKey(ConfigKey::CharTimer, n), 0);
     setPoolInt(pool, channelKey(ConfigKey::FrameSize, n), 0);
     setPoolInt(pool, channelKey(ConfigKey::EOMChar, n), -1);
@@ -194,11 +197,32 @@ void updateActiveItems(ConfigurationPool& pool)
         setPoolActive(pool, routeKey(i), true);
 }
 
-long computeConfigurationChecksum(ConfigurationPool& pool)
+namespace {
+
+// Whether an item is written once the active flags follow the counts (updateActiveItems), worked
+// out without changing the pool.
+std::function<bool(const ConfigurationItem&)> activeAfterUpdate(const ConfigurationPool& pool)
 {
-    updateActiveItems(pool);
+    std::unordered_set<wxString, wxStringHash, wxStringEqual> inactive, active;
+    const int channels = std::clamp(poolInt(pool, ConfigKey::ChannelCount), 0, kChannelCount);
+    for (int n = channels; n < kChannelCount; ++n)
+        for (const wxString* stem : kChannelStems)
+            inactive.insert(channelKey(*stem, n));
+    const int routes = std::clamp(poolInt(pool, ConfigKey::RouteCount), 0, kMaxRoutes);
+    for (int i = 0; i < routes; ++i)
+        active.insert(routeKey(i));
+    return [inactive = std::move(inactive), active = std::move(active)](const ConfigurationItem& item) {
+        const wxString key = item.getKey();
+        return active.count(key) != 0 || (item.isActive() && inactive.count(key) == 0);
+    };
+}
+
+} // namespace
+
+long computeConfigurationChecksum(const ConfigurationPool& pool)
+{
     wxMemoryOutputStream text;
-    if (pool.writeValuesToStream(text) != cpstatNO_ERROR)
+    if (!pool.writeItemsToStream(text, activeAfterUpdate(pool)))
         wxLogDebug("writeValuesToStream failed.");
 
     std::vector<char> buffer;
@@ -225,6 +249,12 @@ long computeConfigurationChecksum(ConfigurationPool& pool)
         crc = crc16Update(crc, bytes.data(), bytes.size());
     }
     return crc;
+}
+
+void stampChecksum(ConfigurationPool& pool)
+{
+    updateActiveItems(pool);
+    setPoolText(pool, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum(pool)));
 }
 
 wxString formatChecksum(long checksum)

@@ -39,6 +39,15 @@ inline const wxString StopBits = "StopBits";
 inline const wxString Parity = "Parity";
 } // namespace ConfigKey
 
+// The words the protocol and stream type items store, exactly as files and routers keep them.
+namespace ConfigWord {
+inline const wxString Slip = "SLIP";
+inline const wxString Modbus = "MODBUS";
+inline const wxString Custom = "Custom";
+inline const wxString User = "User";
+inline const wxString Trunk = "Trunk";
+} // namespace ConfigWord
+
 wxString channelKey(const wxString& stem, int channel);
 wxString routeKey(int index);
 
@@ -62,10 +71,15 @@ void resetToDefaults(ConfigurationPool& pool, bool onlyUnusedChannels);
 // inactive, routes below the count active; nothing else changes.
 void updateActiveItems(ConfigurationPool& pool);
 
-// The configuration checksum: CRC-16 over the meta-configuration text the pool writes, each line
-// without its end and trailing white space, the "CheckSum" line skipped. -1 when no buffer could
-// be had for the text.
-long computeConfigurationChecksum(ConfigurationPool& pool);
+// The configuration checksum: CRC-16 over the meta-configuration text the pool writes once its
+// active flags follow the counts, each line without its end and trailing white space, the
+// "CheckSum" line skipped. The pool is left exactly as it was. -1 when no buffer could be had for
+// the text.
+long computeConfigurationChecksum(const ConfigurationPool& pool);
+
+// Makes the pool ready to be written as a file: the active flags follow the counts and
+// "CheckSum" holds the checksum. Saving and writing to a router do this; nobody else needs to.
+void stampChecksum(ConfigurationPool& pool);
 
 // The checksum as stored in "CheckSum": four lower-case hexadecimal digits.
 wxString formatChecksum(long checksum);

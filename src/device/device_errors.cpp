@@ -38,22 +38,23 @@ const char* const kDeviceErrorTexts[kDeviceErrorCount] = {
 
 } // namespace
 
-wxString deviceErrorText(int number)
+wxString deviceErrorText(DeviceError error)
 {
+    const int number = deviceErrorNumber(error);
     if (number < 0 || number >= kDeviceErrorCount)
         return wxString();
     return kDeviceErrorTexts[number];
 }
 
-wxString deviceErrorCaption(int number)
+wxString deviceErrorCaption(DeviceError error)
 {
-    return wxString::Format("Device Error #%03d", number);
+    return wxString::Format("Device Error #%03d", deviceErrorNumber(error));
 }
 
-wxString deviceErrorMessage(int number, const wxString& detail)
+wxString deviceErrorMessage(DeviceError error, const wxString& detail)
 {
-    wxString text = deviceErrorText(number);
+    wxString text = deviceErrorText(error);
     if (text.empty())
-        text = wxString::Format("Unknown Device Error (%d).", number);
+        text = wxString::Format("Unknown Device Error (%d).", deviceErrorNumber(error));
     return text + "\n" + detail;
 }

@@ -1,6 +1,6 @@
 #include "device/device_procedure.h"
 
-#include <cstdlib>
+#include <random>
 
 #include <wx/time.h>
 
@@ -18,10 +18,11 @@ wxString causeLine(const wxString& port, const IoFailure& failure)
 
 } // namespace
 
-DeviceProcedure::DeviceProcedure(RouterPort& port, ProcedureView& view)
-    : port_(port), view_(view), driver_(port), timer_(this)
+DeviceProcedure::DeviceProcedure(RouterPort& port, ProcedureView& view, Clock& clock)
+    : port_(port), view_(view), driver_(port, clock), timer_(this)
 {
     Bind(wxEVT_TIMER, &DeviceProcedure::onTimer, this, timer_.GetId());
+    driver_.setOutcomeListener([this] { onUpdateTimer(); });
 }
 
 DeviceProcedure::~DeviceProcedure()
@@ -32,30 +33,20 @@ DeviceProcedure::~DeviceProcedure()
 
 void DeviceProcedure::onTimer(wxTimerEvent&)
 {
+    if (timer_.IsOneShot()) // the first tick: the others follow at the usual pace
+        timer_.Start(kTickMs, wxTIMER_CONTINUOUS);
     onUpdateTimer();
 }
 
 void DeviceProcedure::onUpdateTimer()
 {
-    driver_.alignTicks(kDriverPhaseMs);
-    bool& busy = timerBusy();
-    if (busy)
+    if (timerBusy_)
         return;
-    busy = true;
+    timerBusy_ = true;
     const int next = tick();
     if (next != kStay)
         setState(next);
-    busy = false;
-}
-
-ConfigMessage DeviceProcedure::newRequest(char command)
-{
-    ConfigMessage request;
-    request.clear();
-    request.setCommand(command);
-    request.setSequence(sequenceCounter_);
-    ++sequenceCounter_;
-    return request;
+    timerBusy_ = false;
 }
 
 void DeviceProcedure::send(const ConfigMessage& request, int timeoutMs)
@@ -63,10 +54,10 @@ void DeviceProcedure::send(const ConfigMessage& request, int timeoutMs)
     driver_.sendRequest(request, true, timeoutMs);
 }
 
-int DeviceProcedure::fail(int deviceError, const wxString& logLine, int next)
+int DeviceProcedure::fail(DeviceError error, const wxString& logLine, int next)
 {
-    view_.showDeviceError(deviceError);
-    view_.appendLog(logLine);
+    view_.showDeviceError(error);
+    logFailure(logLine);
     logLinkCause(logLine);
     return next;
 }
@@ -77,18 +68,19 @@ void DeviceProcedure::logLinkCause(const wxString& stepLogLine)
     if (!driver_.isComplete() || !driver_.hasFailed() || !failure.failed())
         return;
     // A step line that runs on (no line end) is ended first: the cause is a line of its own.
-    const wxString lineEnd = stepLogLine.EndsWith("\n") ? "" : "\n";
-    view_.appendLog(lineEnd + causeLine(port_.getDeviceName(), failure));
+    if (!stepLogLine.EndsWith("\n"))
+        logFailure("\n");
+    view_.appendLog(causeLine(port_.getDeviceName(), failure), LogSeverity::cause);
 }
 
 bool DeviceProcedure::acceptVersion(wxString& version)
 {
     if (failed()) {
-        fail(3, "**FAILED** : Could not read device version!\n", 0);
+        fail(DeviceError::notDetected, "**FAILED** : Could not read device version!\n", 0);
         return false;
     }
     version = payloadText(response(), 0);
-    view_.appendLog("Firmware Version : " + escapeControls(version, false) + "\n");
+    log("Firmware Version : " + escapeControls(version, false) + "\n");
     return true;
 }
 
@@ -96,31 +88,33 @@ bool DeviceProcedure::acceptConfigurationDeviceInfo(DeviceInfo& info)
 {
     const ConfigMessage answer = response();
     if (failed() || answer.getPayloadLength() < 2) {
-        fail(4, "**FAILED** : Could not read device information!\n", 0);
+        fail(DeviceError::timeout, "**FAILED** : Could not read device information!\n", 0);
         return false;
     }
-    if (answer.getPayloadByte(0) != 0) {
-        fail(1, " **FAILED** : The device information returned is invalid.", 0);
+    if (answer.getPayloadByte(0) != ConfigMessage::kInfoGood) {
+        fail(DeviceError::identityStatus, " **FAILED** : The device information returned is invalid.", 0);
         return false;
     }
     info = parseDeviceInfo(answer);
     if (!info.isWellFormedForConfiguration()) {
-        fail(2, " **FAILED** : The device information returned is invalid (bad format).", 0);
+        fail(DeviceError::identityFormat, " **FAILED** : The device information returned is invalid (bad format).",
+             0);
         return false;
     }
-    view_.appendLog("Serial Number : " + escapeControls(info.serial, false) + "\n");
+    log("Serial Number : " + escapeControls(info.serial, false) + "\n");
     return true;
 }
 
 void DeviceProcedure::reseedSequence()
 {
-    std::srand(static_cast<unsigned>(wxGetLocalTimeMillis().GetLo()));
-    sequenceCounter_ = std::rand() & 0x7FFF;
+    // A generator of the procedure's own: procedures running side by side draw independently.
+    std::minstd_rand generator(static_cast<unsigned>(wxGetLocalTimeMillis().GetLo()));
+    sequenceCounter_ = static_cast<long>(generator() & 0x7FFF);
 }
 
 void DeviceProcedure::startTimer()
 {
-    timer_.Start(kTickMs, wxTIMER_CONTINUOUS);
+    timer_.StartOnce(1);
 }
 
 void DeviceProcedure::stopTimer()
@@ -132,16 +126,16 @@ bool DeviceProcedure::openPort()
 {
     if (port_.Open() < 0)
         return false;
-    driver_.start(kDriverPhaseMs);
+    driver_.start();
     return true;
 }
 
 void DeviceProcedure::reportOpenFailure(const wxString& caption)
 {
     view_.showMessage("Can't open the serial port\nThe port may be in use by another application.", caption,
-                      wxOK | wxICON_ERROR);
-    view_.appendLog("**FAILED** : Could not open serial port\n");
-    view_.appendLog(causeLine(port_.getDeviceName(), port_.lastFailure()));
+                      BoxKind::error);
+    logFailure("**FAILED** : Could not open serial port\n");
+    view_.appendLog(causeLine(port_.getDeviceName(), port_.lastFailure()), LogSeverity::cause);
 }
 
 void DeviceProcedure::shutDownLink()

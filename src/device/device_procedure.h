@@ -9,32 +9,41 @@
 
 class RouterPort;
 
-// What the read, write and firmware procedures share: a state machine stepped by a 50 ms timer,
-// a link driver over the main window's port, request sequence numbers and the port's life from
-// the first tick of a run to its final state. Nothing here waits: each step sends one request
-// and returns, and a later tick picks up the answer.
+// What the read, write and firmware procedures share: a state machine, a link driver over the
+// main window's port, request sequence numbers and the port's life from the first tick of a run
+// to its final state. Nothing here waits: each step sends one request and returns. The step that
+// judges the answer is taken as soon as the link driver has it; the 50 ms timer paces the rest
+// (opening the port, timeouts, steps held back while a box is open).
+//
+// Everything a run needs is held by the object (its busy flag included), so procedures of any
+// kinds run side by side in one event loop, each on its own port.
 class DeviceProcedure : public wxEvtHandler {
 public:
     static constexpr int kTickMs = 50;
     static constexpr int kRequestTimeoutMs = 4000;
-    // The link driver ticks this long after each of the procedure's own ticks, that is just
-    // before the next one: an answer that arrived meanwhile is then taken in time for that tick,
-    // so each request costs one tick instead of two, also when the line needs most of the period
-    // to carry a full frame.
-    static constexpr int kDriverPhaseMs = 49;
+    // The gauge runs from 0 to this.
+    static constexpr int kGaugeRange = 100;
 
-    DeviceProcedure(RouterPort& port, ProcedureView& view);
+    // The clock measures the requests' timeouts.
+    DeviceProcedure(RouterPort& port, ProcedureView& view, Clock& clock = systemClock());
     ~DeviceProcedure() override;
     DeviceProcedure(const DeviceProcedure&) = delete;
     DeviceProcedure& operator=(const DeviceProcedure&) = delete;
 
     int getState() const { return state_; }
+    // Whether anything can still step the procedure: its timer, or its link driver's news.
+    bool isTicking() const { return timer_.IsRunning() || driver_.isRunning(); }
 
     // Enters state n and performs its entry actions, which may chain into further states.
     virtual void setState(int n) = 0;
 
-    // One step of the timer: returns at once while the procedure's own busy flag is set (a box
-    // opened by an earlier step is still on screen), else acts for the current state.
+    // Whether the user may leave now (the window's Exit, an interrupt on the command line): not
+    // while the router is being written.
+    virtual bool mayExit() const { return true; }
+
+    // One step, from the timer or from the link driver's news of an answer: returns at once while
+    // the busy flag is set (a box opened by an earlier step is still on screen), else acts for the
+    // current state.
     void onUpdateTimer();
 
 protected:
@@ -42,20 +51,22 @@ protected:
 
     // The work of one tick in the current state; returns the next state or kStay.
     virtual int tick() = 0;
-    // The busy flag shared by all procedures of one kind.
-    virtual bool& timerBusy() = 0;
 
-    // A new request with its command letter and the next sequence number.
-    ConfigMessage newRequest(char command);
+    // The sequence number of the next request (RouterRequest builds it).
+    int nextSequence() { return static_cast<int>(sequenceCounter_++); }
     void send(const ConfigMessage& request, int timeoutMs = kRequestTimeoutMs);
     // True once the pending request has an outcome; then failed() tells whether it was answered.
     bool answered() const { return driver_.isComplete(); }
     bool failed() const { return driver_.hasFailed(); }
     ConfigMessage response() const { return driver_.getResponse(); }
 
+    void log(const wxString& text) { view_.appendLog(text, LogSeverity::info); }
+    void logWarning(const wxString& text) { view_.appendLog(text, LogSeverity::warning); }
+    void logFailure(const wxString& text) { view_.appendLog(text, LogSeverity::failure); }
+
     // The device error box first, then the log line, then the port's cause when the request
     // failed at the port; returns next.
-    int fail(int deviceError, const wxString& logLine, int next);
+    int fail(DeviceError error, const wxString& logLine, int next);
     // The cause line, when the last request failed at the port (hung up, went away, an error),
     // after the step's log line.
     void logLinkCause(const wxString& stepLogLine);
@@ -65,8 +76,9 @@ protected:
     bool acceptVersion(wxString& version);
     bool acceptConfigurationDeviceInfo(struct DeviceInfo& info);
 
-    // A fresh start for the sequence numbers, from the clock.
+    // A fresh start for the sequence numbers, from the time of day.
     void reseedSequence();
+    // The first tick comes at once (it opens the port), the others every 50 ms.
     void startTimer();
     void stopTimer();
     // Opens the port; on success starts the link driver.
@@ -86,6 +98,9 @@ private:
     void onTimer(wxTimerEvent& event);
 
     wxTimer timer_;
+    // Set while a step runs: a box it opened runs a nested event loop, whose ticks and answers
+    // must not step this procedure again.
+    bool timerBusy_ = false;
 };
 
 // The text of a response payload from an offset, up to its first NUL byte.

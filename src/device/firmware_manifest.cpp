@@ -13,10 +13,11 @@
 
 namespace {
 
-bool isSkippedDirective(const wxString& directive)
+// Directives that only describe the package: the update passes over them.
+bool isSkippedDirective(const wxString& line)
 {
-    return directive.StartsWith("ManifestFormat=") || directive.StartsWith("PlatformVerMin=") ||
-           directive.StartsWith("PlatformVerMax=");
+    return line.StartsWith(kManifestFormatDirective) || line.StartsWith(kPlatformVerMinDirective) ||
+           line.StartsWith(kPlatformVerMaxDirective);
 }
 
 bool hasControlCharacter(const wxString& text)
@@ -67,14 +68,13 @@ wxString limitReason(LineReader::Limit limit)
 ManifestEntry classifyDirective(const wxString& line)
 {
     ManifestEntry entry;
-    const wxString directive = line.Mid(2);
-    if (isSkippedDirective(directive)) {
+    if (isSkippedDirective(line)) {
         entry.kind = ManifestEntry::directive;
         return entry;
     }
-    if (!directive.StartsWith("Delete="))
+    if (!line.StartsWith(kDeleteDirective))
         return refusedEntry("unknown directive '" + escapeControls(line, false) + "'");
-    entry.devicePath = line.Mid(9);
+    entry.devicePath = line.Mid(std::strlen(kDeleteDirective));
     const wxString problem = pathProblem(entry.devicePath, elementPathRoom(false));
     if (!problem.empty())
         return refusedEntry(problem);
@@ -105,7 +105,7 @@ PackageOutcome FirmwarePackage::refuseManifestLine(int lineNumber, const wxStrin
 
 ManifestEntry FirmwarePackage::classifyManifestLine(const wxString& line) const
 {
-    if (line.StartsWith("##"))
+    if (line.StartsWith(kDirectivePrefix))
         return classifyDirective(line);
     if (hasControlCharacter(line))
         return refusedEntry(pathProblem(line, elementPathRoom(true)));
@@ -256,13 +256,16 @@ PackageOutcome FirmwarePackage::judgeManifest(const PackageOutcome& lineRefusal,
         return lineRefusal;
 
     PackageOutcome outcome;
-    if (engineering)
+    if (engineering) {
         outcome.logText = wxString::Format("%lld bytes in files to transfer", totalBytes_);
+        outcome.logSeverity = LogSeverity::info;
+    }
     if (!rewindManifest())
         return packageInternalError("fu001");
     if (totalBytes_ == 0) {
         PackageOutcome refused = packageInternalError("fu002");
         refused.logText = outcome.logText;
+        refused.logSeverity = outcome.logSeverity;
         return refused;
     }
     outcome.ok = true;

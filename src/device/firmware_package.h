@@ -11,6 +11,7 @@
 
 #include "common/line_reader.h"
 #include "device/firmware_archive.h"
+#include "device/procedure_view.h"
 
 // The firmware package file (".vpk"), as the loader reads it and the package builder writes it
 // (docs/firmware-package.md describes it for the people who make packages):
@@ -38,7 +39,8 @@ constexpr std::uint8_t kPackageMask = 0xA5;
 constexpr const char* kManifestMemberName = "manifest.dat";
 constexpr int kManifestFormat = 1;
 
-// The manifest's directive lines.
+// The manifest's directive lines: each begins with kDirectivePrefix.
+constexpr const char* kDirectivePrefix = "##";
 constexpr const char* kManifestFormatDirective = "##ManifestFormat=";
 constexpr const char* kPlatformVerMinDirective = "##PlatformVerMin=";
 constexpr const char* kPlatformVerMaxDirective = "##PlatformVerMax=";
@@ -52,6 +54,7 @@ extern const wxString kPackageErrorCaption;
 struct PackageOutcome {
     bool ok = false;
     wxString logText;
+    LogSeverity logSeverity = LogSeverity::failure;
     wxString boxCaption;
     wxString boxMessage;
 };

@@ -6,28 +6,22 @@
 #include "common/crc16.h"
 #include "common/display_text.h"
 #include "device/device_info.h"
+#include "link/router_requests.h"
 #include "link/serial_port.h"
 
 const wxString FirmwareProcedure::kDeviceTempName = kFirmwareDeviceTempName;
 
 namespace {
 
-bool firmwareTimerBusy = false;
-
 const char* const kTimeoutLog = "**FAILED** : Timeout while writing firmware\n";
 const char* const kIoErrorLog = "**FAILED** : An I/O error occurred while writing firmware.\n";
 
 } // namespace
 
-FirmwareProcedure::FirmwareProcedure(RouterPort& port, FirmwareView& view, const std::string& packagePath)
-    : DeviceProcedure(port, view), firmwareView_(view), packagePath_(packagePath)
+FirmwareProcedure::FirmwareProcedure(RouterPort& port, FirmwareView& view, const std::string& packagePath,
+                                     Clock& clock)
+    : DeviceProcedure(port, view, clock), firmwareView_(view), packagePath_(packagePath)
 {
-    firmwareTimerBusy = false;
-}
-
-bool& FirmwareProcedure::timerBusy()
-{
-    return firmwareTimerBusy;
 }
 
 void FirmwareProcedure::onWriteButton()
@@ -48,9 +42,9 @@ bool FirmwareProcedure::canClose() const
 void FirmwareProcedure::showOutcome(const PackageOutcome& outcome)
 {
     if (!outcome.logText.empty())
-        view_.appendLog(outcome.logText);
+        view_.appendLog(outcome.logText, outcome.logSeverity);
     if (!outcome.boxCaption.empty())
-        view_.showMessage(outcome.boxMessage, outcome.boxCaption, wxOK | wxICON_ERROR);
+        view_.showMessage(outcome.boxMessage, outcome.boxCaption, BoxKind::error);
 }
 
 void FirmwareProcedure::showInternalError(const wxString& code)
@@ -72,12 +66,12 @@ void FirmwareProcedure::setState(int n)
         setState(confirm());
         break;
     case fsOPEN_PORT:
-        view_.appendLog("Opening Port " + port_.getDeviceName() + "\n");
+        log("Opening Port " + port_.getDeviceName() + "\n");
         startTimer();
         view_.setGauge(progressBase_);
         break;
     case fsSEND_INFO:
-        send(newRequest('S'));
+        send(RouterRequest::deviceInfo(nextSequence()));
         setState(fsWAIT_INFO);
         break;
     case fsNEXT_ELEMENT:
@@ -85,52 +79,40 @@ void FirmwareProcedure::setState(int n)
         break;
     case fsSEND_MKDIR:
         if (engineeringMode)
-            view_.appendLog(wxString::Format("=== Next Element: '%s' (directory)\n", elementPath_));
-        sendPathRequest('C');
+            log(wxString::Format("=== Next Element: '%s' (directory)\n", elementPath_));
+        send(RouterRequest::makeDirectory(nextSequence(), elementPath_));
         setState(fsWAIT_MKDIR);
         break;
     case fsSEND_DELETE:
         if (engineeringMode)
-            view_.appendLog(wxString::Format("=== Delete: '%s' \n", elementPath_));
-        sendPathRequest('D');
+            log(wxString::Format("=== Delete: '%s' \n", elementPath_));
+        send(RouterRequest::remove(nextSequence(), elementPath_));
         setState(fsWAIT_DELETE);
         break;
-    case fsSEND_FILE: {
+    case fsSEND_FILE:
         if (engineeringMode)
-            view_.appendLog(wxString::Format("=== Next Element: '%s' (file)\n", elementPath_));
-        ConfigMessage request = newRequest('P');
-        request.setFlags(ConfigMessage::kFirstPiece);
-        request.appendString(kDeviceTempName);
-        send(request);
+            log(wxString::Format("=== Next Element: '%s' (file)\n", elementPath_));
+        send(RouterRequest::openFile(nextSequence(), kDeviceTempName));
         setState(fsWAIT_DATA);
         break;
-    }
     case fsSEND_DATA:
         sendDataPiece();
         setState(fsWAIT_DATA);
         break;
-    case fsSEND_VERIFY: {
-        ConfigMessage request = newRequest('I');
-        request.appendString(kDeviceTempName);
-        send(request);
+    case fsSEND_VERIFY:
+        send(RouterRequest::attributes(nextSequence(), kDeviceTempName));
         setState(fsWAIT_VERIFY);
         break;
-    }
-    case fsSEND_MOVE: {
+    case fsSEND_MOVE:
         if (engineeringMode)
-            view_.appendLog(wxString::Format("Moving '%s' => '%s'\n", kDeviceTempName, elementPath_));
-        ConfigMessage request = newRequest('M');
-        request.setNoFlags();
-        request.appendTerminatedString(kDeviceTempName);
-        request.appendTerminatedString(elementPath_);
-        send(request);
+            log(wxString::Format("Moving '%s' => '%s'\n", kDeviceTempName, elementPath_));
+        send(RouterRequest::move(nextSequence(), kDeviceTempName, elementPath_));
         setState(fsWAIT_MOVE);
         break;
-    }
     case fsCOMPLETE:
         endActions();
         view_.showMessage("Firmware successfully written.\nRemove configuration cable and re-power to activate.",
-                          "Firmware Update Complete", wxOK | wxICON_QUESTION);
+                          "Firmware Update Complete", BoxKind::completion);
         view_.endProcedure(0);
         break;
     case fsFAILED:
@@ -184,12 +166,12 @@ int FirmwareProcedure::load()
 
 int FirmwareProcedure::confirm()
 {
-    const int answer = view_.showMessage("The firmware update is about to proceed.\n"
-                                         "Ensure that the device remains connected until the update is complete.\n"
-                                         "Disconnecting the device during the update may render it inoperable.\n\n"
-                                         "Do you still wish to proceed?",
-                                         "Firmware Update", wxYES_NO | wxICON_WARNING);
-    if (answer != wxYES)
+    if (!view_.askQuestion(Question::firmwareConfirmation,
+                           "The firmware update is about to proceed.\n"
+                           "Ensure that the device remains connected until the update is complete.\n"
+                           "Disconnecting the device during the update may render it inoperable.\n\n"
+                           "Do you still wish to proceed?",
+                           "Firmware Update"))
         return fsREADY;
     // Before the first request: a file that cannot be read whole stops the update now, not after
     // the elements before it have been committed.
@@ -249,29 +231,18 @@ int FirmwareProcedure::nextElement()
     return fsCOMPLETE;
 }
 
-void FirmwareProcedure::sendPathRequest(char command)
-{
-    ConfigMessage request = newRequest(command);
-    request.setNoFlags();
-    request.appendString(elementPath_);
-    send(request);
-}
-
 void FirmwareProcedure::sendDataPiece()
 {
-    unsigned char data[kPieceBytes];
+    unsigned char data[RouterRequest::kPieceBytes];
     const std::size_t got = elementMember_->read(data, sizeof data);
     bytesSent_ += static_cast<long long>(got);
-    ConfigMessage request = newRequest('P');
-    // Bit 1 tells the router that more pieces of this file follow.
-    request.setFlags(elementMember_->hasMore() ? ConfigMessage::kMorePieces : 0x00);
-    request.appendBytes(data, got);
-    send(request);
+    send(RouterRequest::filePiece(nextSequence(), data, got, elementMember_->hasMore()));
 }
 
 void FirmwareProcedure::showTransferProgress()
 {
-    const double share = 75.0 * static_cast<double>(bytesSent_) / static_cast<double>(package_.totalBytes());
+    const double share =
+        kBytesPoints * static_cast<double>(bytesSent_) / static_cast<double>(package_.totalBytes());
     view_.setGauge(static_cast<int>(share) + progressBase_);
 }
 
@@ -289,10 +260,10 @@ bool FirmwareProcedure::localCrc(unsigned& crc) const
     return !member->failed();
 }
 
-int FirmwareProcedure::transferFailure(int deviceError, const wxString& logLine)
+int FirmwareProcedure::transferFailure(DeviceError error, const wxString& logLine)
 {
-    view_.appendLog(logLine);
-    view_.showDeviceError(deviceError);
+    logFailure(logLine);
+    view_.showDeviceError(error);
     logLinkCause(logLine);
     return fsFAILED;
 }
@@ -305,7 +276,7 @@ int FirmwareProcedure::tick()
             reportOpenFailure("Cannot Open Serial Port");
             return fsFAILED;
         }
-        view_.appendLog("Port opened\n");
+        log("Port opened\n");
         return fsSEND_INFO;
     case fsWAIT_INFO:
         return answered() ? onInfo() : kStay;
@@ -333,12 +304,13 @@ int FirmwareProcedure::onInfo()
     const ConfigMessage answer = response();
     // Here the box comes before the log line.
     if (failed() || answer.getPayloadLength() < 2)
-        return fail(3, "**FAILED** : Could not detect device.!\n", fsFAILED);
-    if (answer.getPayloadByte(0) != 0)
-        return fail(1, "**FAILED** : The device information returned is invalid.", fsFAILED);
+        return fail(DeviceError::notDetected, "**FAILED** : Could not detect device.!\n", fsFAILED);
+    if (answer.getPayloadByte(0) != ConfigMessage::kInfoGood)
+        return fail(DeviceError::identityStatus, "**FAILED** : The device information returned is invalid.", fsFAILED);
     const DeviceInfo info = parseDeviceInfo(answer);
     if (!info.isWellFormedForFirmware())
-        return fail(2, " **FAILED** : The device information returned is invalid (bad format).", fsFAILED);
+        return fail(DeviceError::identityFormat, " **FAILED** : The device information returned is invalid (bad format).",
+                    fsFAILED);
 
     const long platform = info.platform;
     const bool tooOld = platform < package_.platformVerMin();
@@ -348,12 +320,12 @@ int FirmwareProcedure::onInfo()
                               (tooOld ? "as the package is designed for a more recent hardware release.\n"
                                       : "as the package is designed for an older hardware release.\n") +
                               "Please obtain a firmware package of the correct type.",
-                          kPackageErrorCaption, wxOK | wxICON_ERROR);
-        view_.appendLog("**ERROR**: Package not compatible with device.");
+                          kPackageErrorCaption, BoxKind::error);
+        logFailure("**ERROR**: Package not compatible with device.");
         return fsFAILED;
     }
-    view_.appendLog("Serial Number : " + escapeControls(info.serial, false) + "\n");
-    progressBase_ += 2;
+    log("Serial Number : " + escapeControls(info.serial, false) + "\n");
+    progressBase_ += kInfoPoints;
     view_.setGauge(progressBase_);
     return fsNEXT_ELEMENT;
 }
@@ -362,17 +334,17 @@ int FirmwareProcedure::onMkdir()
 {
     const ConfigMessage answer = response();
     if (failed() || answer.getPayloadLength() < 1)
-        return transferFailure(4, kTimeoutLog);
-    if (answer.getFlags() & 0x01)
-        return transferFailure(16, kIoErrorLog);
-    progressBase_ += 23 / package_.fileCount();
+        return transferFailure(DeviceError::timeout, kTimeoutLog);
+    if (answer.getFlags() & ConfigMessage::kIoError)
+        return transferFailure(DeviceError::firmwareMkdirIo, kIoErrorLog);
+    progressBase_ += kElementPoints / package_.fileCount();
     return fsNEXT_ELEMENT;
 }
 
 int FirmwareProcedure::onDelete()
 {
     if (failed() || response().getPayloadLength() < 1)
-        return transferFailure(4, kTimeoutLog);
+        return transferFailure(DeviceError::timeout, kTimeoutLog);
     return fsNEXT_ELEMENT;
 }
 
@@ -380,9 +352,9 @@ int FirmwareProcedure::onData()
 {
     const ConfigMessage answer = response();
     if (failed() || answer.getPayloadLength() < 1)
-        return transferFailure(4, kTimeoutLog);
-    if (answer.getFlags() & 0x01)
-        return transferFailure(14, kIoErrorLog);
+        return transferFailure(DeviceError::timeout, kTimeoutLog);
+    if (answer.getFlags() & ConfigMessage::kIoError)
+        return transferFailure(DeviceError::firmwareWriteIo, kIoErrorLog);
     showTransferProgress();
     return elementMember_->hasMore() ? fsSEND_DATA : fsSEND_VERIFY;
 }
@@ -391,15 +363,15 @@ int FirmwareProcedure::onVerify()
 {
     const ConfigMessage answer = response();
     if (failed() || answer.getPayloadLength() < 1)
-        return transferFailure(4, kTimeoutLog);
+        return transferFailure(DeviceError::timeout, kTimeoutLog);
     unsigned local = 0;
     // An element the archive cannot give back whole is never committed.
     const bool readBack = localCrc(local);
     const unsigned remote = answer.getCrc();
     if (engineeringMode)
-        view_.appendLog(wxString::Format("xfer complete localCRC=%04x remoteCRC=%04x\n", local, remote));
+        log(wxString::Format("xfer complete localCRC=%04x remoteCRC=%04x\n", local, remote));
     if (!readBack || local != remote) {
-        view_.showDeviceError(17);
+        view_.showDeviceError(DeviceError::firmwareCrc);
         return fsFAILED;
     }
     return fsSEND_MOVE;
@@ -409,10 +381,10 @@ int FirmwareProcedure::onMove()
 {
     const ConfigMessage answer = response();
     if (failed() || answer.getPayloadLength() < 1)
-        return transferFailure(4, kTimeoutLog);
-    if (answer.getFlags() & 0x01)
-        return transferFailure(15, kIoErrorLog);
-    progressBase_ += 23 / package_.fileCount();
+        return transferFailure(DeviceError::timeout, kTimeoutLog);
+    if (answer.getFlags() & ConfigMessage::kIoError)
+        return transferFailure(DeviceError::firmwareMoveIo, kIoErrorLog);
+    progressBase_ += kElementPoints / package_.fileCount();
     showTransferProgress();
     return fsNEXT_ELEMENT;
 }

@@ -45,12 +45,17 @@ public:
         fsEXIT = 21,
     };
 
-    static constexpr int kPieceBytes = 511;
+    // Gauge points (of 100): the device information, the files' bytes as they go, and the share
+    // of each folder created or file moved (this divided by the number of files).
+    static constexpr int kInfoPoints = 2;
+    static constexpr int kBytesPoints = 75;
+    static constexpr int kElementPoints = 23;
     // Every file element goes to the router under this name before its move.
     static const wxString kDeviceTempName;
 
     // The package is named by its path's bytes.
-    FirmwareProcedure(RouterPort& port, FirmwareView& view, const std::string& packagePath);
+    FirmwareProcedure(RouterPort& port, FirmwareView& view, const std::string& packagePath,
+                      Clock& clock = systemClock());
 
     void setState(int n) override;
 
@@ -60,6 +65,10 @@ public:
     void onExit();
     // The window may close through its frame only when no update runs.
     bool canClose() const;
+    // From the confirmation to the end of the run the router is being written: no Exit, no Write.
+    bool isUpdating() const { return state_ >= fsOPEN_PORT && state_ <= fsWAIT_MOVE; }
+    bool mayExit() const override { return !isUpdating(); }
+    bool mayWrite() const { return packageLoaded_ && !isUpdating(); }
 
     bool isPackageLoaded() const { return packageLoaded_; }
     const FirmwarePackage& package() const { return package_; }
@@ -70,7 +79,6 @@ public:
 
 protected:
     int tick() override;
-    bool& timerBusy() override;
 
 private:
     int load();
@@ -80,8 +88,7 @@ private:
     void showOutcome(const PackageOutcome& outcome);
     void showInternalError(const wxString& code);
     void showTransferProgress();
-    int transferFailure(int deviceError, const wxString& logLine);
-    void sendPathRequest(char command);
+    int transferFailure(DeviceError error, const wxString& logLine);
     void sendDataPiece();
     bool localCrc(unsigned& crc) const;
     int onInfo();

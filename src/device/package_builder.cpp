@@ -25,31 +25,30 @@ namespace {
 constexpr std::size_t kBlockSize = 256 * 1024;
 
 // The archive on its way into the package file: each byte masked, the CRC-16 taken over the
-// masked bytes as they are stored.
+// masked bytes as they are stored. A failed write (or an interrupt) is remembered and the bytes
+// after it are dropped, but the ZIP writer is never told: the toolkit's ZIP writer crashes when it
+// closes a compressed entry whose writes failed. The caller asks failed() at the end.
 class MaskingOutputStream : public wxOutputStream {
 public:
     explicit MaskingOutputStream(AtomicFile& file) : file_(file), block_(kBlockSize) {}
 
     std::uint16_t crc() const { return crc_; }
+    bool failed() const { return failed_; }
 
 protected:
     size_t OnSysWrite(const void* buffer, size_t size) override
     {
         const auto* in = static_cast<const unsigned char*>(buffer);
-        size_t done = 0;
-        while (done < size) {
+        for (size_t done = 0; done < size && !failed_;) {
             const size_t take = std::min(size - done, block_.size());
             std::copy_n(in + done, take, block_.data());
             maskPackageBytes(block_.data(), take);
             crc_ = crc16Update(crc_, block_.data(), take);
-            if (interruptionRequested() || !file_.write(block_.data(), take)) {
-                m_lasterror = wxSTREAM_WRITE_ERROR;
-                return done;
-            }
+            failed_ = interruptionRequested() || !file_.write(block_.data(), take);
             done += take;
-            written_ += static_cast<wxFileOffset>(take);
         }
-        return done;
+        written_ += static_cast<wxFileOffset>(size);
+        return size;
     }
 
     wxFileOffset OnSysTell() const override { return written_; }
@@ -59,6 +58,7 @@ private:
     std::vector<unsigned char> block_;
     std::uint16_t crc_ = kCrc16Initial;
     wxFileOffset written_ = 0;
+    bool failed_ = false;
 };
 
 void putLittleEndian16(unsigned char* out, unsigned value)
@@ -196,20 +196,21 @@ std::string checkOptions(const PackageBuildOptions& options)
     return std::string();
 }
 
-bool addMember(wxZipOutputStream& zip, const std::string& name, const fs::path& source, long long& bytes)
+bool addMember(wxZipOutputStream& zip, const MaskingOutputStream& masked, const std::string& name,
+               const fs::path& source, long long& bytes)
 {
     std::ifstream in(source, std::ios::binary);
     if (!in || !zip.PutNextEntry(bytesToText(name.data(), name.size())))
         return false;
     std::vector<char> block(kBlockSize);
-    while (in && !interruptionRequested()) {
+    while (in && !interruptionRequested() && !masked.failed()) {
         in.read(block.data(), static_cast<std::streamsize>(block.size()));
         const std::size_t got = static_cast<std::size_t>(in.gcount());
         if (got > 0 && !zip.WriteAll(block.data(), got))
             return false;
         bytes += static_cast<long long>(got);
     }
-    return !in.bad() && !interruptionRequested() && zip.CloseEntry();
+    return !in.bad() && !interruptionRequested() && !masked.failed() && zip.CloseEntry();
 }
 
 } // namespace
@@ -254,17 +255,17 @@ bool writePackage(const PackageBuildOptions& options, const std::vector<std::str
         for (const std::string& path : paths) {
             if (!written || path.back() == '/')
                 continue;
-            written = addMember(zip, path, options.sourceDirectory / path, result.memberBytes);
+            written = addMember(zip, masked, path, options.sourceDirectory / path, result.memberBytes);
             if (written)
                 ++result.memberCount;
-            else if (!interruptionRequested())
+            else if (!interruptionRequested() && !masked.failed())
                 result.error = "cannot pack " + utf8(fileNameText(path));
         }
         written = zip.Close() && written;
     }
     unsigned char trailer[kPackageTrailerSize];
     putLittleEndian16(trailer, packageCheckValue(masked.crc()));
-    return written && masked.IsOk() && output.write(trailer, sizeof trailer);
+    return written && !masked.failed() && output.write(trailer, sizeof trailer);
 }
 
 } // namespace

@@ -2,26 +2,43 @@
 
 #include <wx/string.h>
 
-// A log line that begins with this tells why the port failed (who holds it, which group may open
-// it, that it went away). Views that hide the log show such a line all the same: in the window
-// the log unfolds, on the terminal the line is an error.
+#include "device/device_errors.h"
+
+// A cause line of the log begins with this: why the port failed (who holds it, which group may
+// open it, that it went away).
 constexpr const char* kCauseLogPrefix = "Cause : ";
 
-// Whether a text given to the log holds such a line.
-inline bool holdsCauseLine(const wxString& text)
-{
-    return text.StartsWith(kCauseLogPrefix) || text.Contains(wxString("\n") + kCauseLogPrefix);
-}
+// What a log text tells, besides its words. A line made of several texts (texts that do not end
+// in "\n" run on into the next) tells the gravest of them.
+enum class LogSeverity {
+    info,    // progress and engineering detail
+    warning, // the run goes on, but the user should know ("WARNING : ...")
+    failure, // the run failed here ("**FAILED** : ...", "**ERROR** : ...")
+    cause,   // why the port failed ("Cause : ..."): shown even where the log is hidden
+};
+
+// The Yes/No questions a procedure asks, each with its own way to be answered ahead (the
+// command line's options).
+enum class Question {
+    serialMismatch,       // write: the configuration comes from another router
+    firmwareConfirmation, // firmware update: about to proceed
+};
+
+// How a box that only informs looks.
+enum class BoxKind {
+    error,      // OK and the error icon: a failure, a refusal
+    completion, // OK and the question icon: the run is complete
+};
 
 // What a device procedure asks of whoever shows it: the progress dialogs implement it with their
 // controls, the command-line front on the terminal, tests with a recording view that answers
-// questions from a script. Styles and answers are the toolkit's message box values (wxOK,
-// wxYES_NO, wxICON_ERROR, ... and wxOK / wxYES / wxNO).
+// questions from a script.
 class ProcedureView {
 public:
     virtual ~ProcedureView() = default;
 
-    virtual void appendLog(const wxString& text) = 0;
+    // Texts appear exactly as given; one without "\n" at its end runs on into the next.
+    virtual void appendLog(const wxString& text, LogSeverity severity) = 0;
     virtual void clearLog() = 0;
     virtual void setGauge(int value) = 0;
     virtual void enableExit(bool enable) = 0;
@@ -29,9 +46,11 @@ public:
     virtual void enableRetry(bool enable) = 0;
 
     // The numbered device error box, with OK only and no detail text.
-    virtual void showDeviceError(int number) = 0;
-    // A message box; returns wxOK, wxYES or wxNO.
-    virtual int showMessage(const wxString& message, const wxString& caption, long style) = 0;
+    virtual void showDeviceError(DeviceError error) = 0;
+    // A box with OK only.
+    virtual void showMessage(const wxString& message, const wxString& caption, BoxKind kind) = 0;
+    // A question with Yes and No (and the warning icon); true for Yes.
+    virtual bool askQuestion(Question question, const wxString& message, const wxString& caption) = 0;
 
     // The procedure has reached a final state that closes its window, with this result.
     virtual void endProcedure(int result) = 0;

@@ -16,9 +16,7 @@ const wxString kReadItemsInErrorQuestion = "The configuration in the device appe
 
 bool acceptReadConfiguration(ConfigurationPool& pool, const ReadProcedure& read, ReadQuestions& questions)
 {
-    // Taken before the checksum is computed, which starts a new error list in the pool.
-    const wxArrayString errors = pool.getErrors();
-
+    const wxArrayString& errors = pool.getErrors();
     if (read.configNotRead())
         return false;
 

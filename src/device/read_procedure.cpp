@@ -11,21 +11,12 @@
 #include "common/crc16.h"
 #include "config/config_schema.h"
 #include "device/device_info.h"
+#include "link/router_requests.h"
 #include "link/serial_port.h"
 
-namespace {
-bool readTimerBusy = false;
-}
-
-ReadProcedure::ReadProcedure(RouterPort& port, ConfigurationPool& pool, ProcedureView& view)
-    : DeviceProcedure(port, view), pool_(pool)
+ReadProcedure::ReadProcedure(RouterPort& port, ConfigurationPool& pool, ProcedureView& view, Clock& clock)
+    : DeviceProcedure(port, view, clock), pool_(pool)
 {
-    readTimerBusy = false;
-}
-
-bool& ReadProcedure::timerBusy()
-{
-    return readTimerBusy;
 }
 
 wxString ReadProcedure::internalErrorText(const wxString& code)
@@ -38,12 +29,12 @@ wxString ReadProcedure::internalErrorText(const wxString& code)
 
 void ReadProcedure::showInternalError(const wxString& code)
 {
-    view_.showMessage(internalErrorText(code), "Internal Error # " + code, wxOK | wxICON_ERROR);
+    view_.showMessage(internalErrorText(code), "Internal Error # " + code, BoxKind::error);
 }
 
 void ReadProcedure::showProgress()
 {
-    view_.setGauge(std::clamp(progress_, 0, 100));
+    view_.setGauge(std::clamp(progress_, 0, kGaugeRange));
 }
 
 void ReadProcedure::setState(int n)
@@ -59,14 +50,14 @@ void ReadProcedure::setState(int n)
         reseedSequence();
         view_.enableRetry(false);
         view_.clearLog();
-        view_.appendLog("Opening Port " + port_.getDeviceName() + "\n");
+        log("Opening Port " + port_.getDeviceName() + "\n");
         startTimer();
         progress_ = 0;
         showProgress();
         break;
     case rsFAILED:
     case rsCOMPLETE:
-    case 4:
+    case rsUNUSED:
     case rsEXIT:
         view_.enableRetry(n != rsCOMPLETE);
         shutDownLink();
@@ -77,38 +68,28 @@ void ReadProcedure::setState(int n)
         }
         break;
     case rsSEND_VERSION:
-        send(newRequest('V'));
+        send(RouterRequest::version(nextSequence()));
         setState(rsWAIT_VERSION);
         break;
     case rsSEND_INFO:
-        send(newRequest('S'));
+        send(RouterRequest::deviceInfo(nextSequence()));
         setState(rsWAIT_INFO);
         break;
-    case rsSEND_ATTRIBUTES: {
-        ConfigMessage request = newRequest('I');
-        request.appendString(kMetaConfigDeviceName);
-        send(request, kAttributesTimeoutMs);
+    case rsSEND_ATTRIBUTES:
+        send(RouterRequest::attributes(nextSequence(), kMetaConfigDeviceName), kAttributesTimeoutMs);
         setState(rsWAIT_ATTRIBUTES);
         break;
-    }
-    case rsSEND_FIRST_PIECE: {
+    case rsSEND_FIRST_PIECE:
         bytesReceived_ = 0;
         emptyPieces_ = 0;
-        ConfigMessage request = newRequest('G');
-        request.appendFlags(0x01);
-        request.appendString(kMetaConfigDeviceName);
-        send(request);
+        send(RouterRequest::firstPiece(nextSequence(), kMetaConfigDeviceName));
         configData_ = std::make_unique<wxMemoryOutputStream>();
         setState(rsWAIT_PIECE);
         break;
-    }
-    case rsSEND_NEXT_PIECE: {
-        ConfigMessage request = newRequest('G');
-        request.appendFlags(0x02);
-        send(request);
+    case rsSEND_NEXT_PIECE:
+        send(RouterRequest::nextPiece(nextSequence()));
         setState(rsWAIT_PIECE);
         break;
-    }
     case rsCHECK_DATA:
         setState(checkData());
         break;
@@ -132,7 +113,7 @@ int ReadProcedure::tick()
             reportOpenFailure("Can't Serial Port");
             return rsFAILED;
         }
-        view_.appendLog("Port opened\n");
+        log("Port opened\n");
         return rsSEND_VERSION;
     case rsWAIT_VERSION:
         return answered() ? onVersion() : kStay;
@@ -143,7 +124,7 @@ int ReadProcedure::tick()
     case rsWAIT_PIECE:
         return answered() ? onPiece() : kStay;
     default:
-        if (state_ == 0 || state_ == 4 || state_ > rsCHECK_DATA) {
+        if (state_ == 0 || state_ == rsUNUSED || state_ > rsCHECK_DATA) {
             stopTimer();
             wxLogDebug("bad state (%d) in ReadDialog::onUpdateTimer()", state_);
         }
@@ -153,14 +134,14 @@ int ReadProcedure::tick()
 
 // The router's identity goes into the pool when the read is kept: a text the pool item would
 // refuse, or one with a control character that would break the saved file, is a bad answer.
-bool ReadProcedure::keepsIdentity(const wxString& key, const wxString& value, int deviceError,
+bool ReadProcedure::keepsIdentity(const wxString& key, const wxString& value, DeviceError error,
                                   const wxString& logLine)
 {
     const wxString problem = identityProblem(pool_, key, value);
     if (problem.empty())
         return true;
-    fail(deviceError, logLine, rsFAILED);
-    view_.appendLog("**FAILED** : The router's answer cannot be kept: " + problem + "\n");
+    fail(error, logLine, rsFAILED);
+    logFailure("**FAILED** : The router's answer cannot be kept: " + problem + "\n");
     return false;
 }
 
@@ -168,10 +149,10 @@ int ReadProcedure::onVersion()
 {
     if (!acceptVersion(firmwareVersion_))
         return rsFAILED;
-    if (!keepsIdentity(ConfigKey::FirmwareVersion, firmwareVersion_, 3,
+    if (!keepsIdentity(ConfigKey::FirmwareVersion, firmwareVersion_, DeviceError::notDetected,
                        "**FAILED** : Could not read device version!\n"))
         return rsFAILED;
-    progress_ += 5;
+    progress_ += kStepPoints;
     showProgress();
     return rsSEND_INFO;
 }
@@ -184,11 +165,12 @@ int ReadProcedure::onInfo()
     if (!accepted)
         return rsFAILED;
     const wxString badFormat = " **FAILED** : The device information returned is invalid (bad format).";
-    if (!keepsIdentity(ConfigKey::Serial, info.serial, 2, badFormat) ||
-        !keepsIdentity(ConfigKey::ChannelCount, wxString::Format("%ld", info.channels), 2, badFormat))
+    if (!keepsIdentity(ConfigKey::Serial, info.serial, DeviceError::identityFormat, badFormat) ||
+        !keepsIdentity(ConfigKey::ChannelCount, wxString::Format("%ld", info.channels), DeviceError::identityFormat,
+                       badFormat))
         return rsFAILED;
     serialNumber_ = info.serial;
-    progress_ += 5;
+    progress_ += kStepPoints;
     showProgress();
     return rsSEND_ATTRIBUTES;
 }
@@ -196,30 +178,29 @@ int ReadProcedure::onInfo()
 int ReadProcedure::onAttributes()
 {
     if (failed())
-        return fail(4, "**FAILED** : Timeout while fetching configuration attributes\n", rsFAILED);
+        return fail(DeviceError::timeout, "**FAILED** : Timeout while fetching configuration attributes\n", rsFAILED);
     const ConfigMessage answer = response();
     routerCrc_ = answer.getCrc();
     configLength_ = answer.getFileLength();
     wxDateTime written;
     answer.getTimestamp(written);
     const int flags = answer.getFlags();
-    if (flags & 0x01)
-        return fail(5, "**FAILED** : Config file missing\n", rsEXIT);
-    if (flags & 0x02)
-        return fail(7, "**FAILED** : Config file is not really a valid file\n", rsFAILED);
+    if (flags & ConfigMessage::kFileMissing)
+        return fail(DeviceError::configMissing, "**FAILED** : Config file missing\n", rsEXIT);
+    if (flags & ConfigMessage::kFileInvalid)
+        return fail(DeviceError::configInvalid, "**FAILED** : Config file is not really a valid file\n", rsFAILED);
     if (configLength_ < 0 || static_cast<unsigned long long>(configLength_) > kMaxConfigBytes) {
-        fail(4, "**FAILED** : Timeout while fetching configuration attributes\n", rsFAILED);
-        view_.appendLog(wxString::Format("**FAILED** : The router announced %ld bytes; a configuration has at "
-                                         "most %llu.\n",
-                                         configLength_, kMaxConfigBytes));
+        fail(DeviceError::timeout, "**FAILED** : Timeout while fetching configuration attributes\n", rsFAILED);
+        logFailure(wxString::Format("**FAILED** : The router announced %ld bytes; a configuration has at most %llu.\n",
+                                    configLength_, kMaxConfigBytes));
         return rsFAILED;
     }
-    view_.appendLog("Configuration ");
-    view_.appendLog(wxString::Format("(%ld bytes)", configLength_));
-    view_.appendLog(" written on ");
-    view_.appendLog(written.IsValid() ? written.Format("%X %x") : wxString());
-    view_.appendLog("\n");
-    progress_ += 5;
+    log("Configuration ");
+    log(wxString::Format("(%ld bytes)", configLength_));
+    log(" written on ");
+    log(written.IsValid() ? written.Format("%X %x") : wxString());
+    log("\n");
+    progress_ += kStepPoints;
     showProgress();
     return rsSEND_FIRST_PIECE;
 }
@@ -227,12 +208,13 @@ int ReadProcedure::onAttributes()
 int ReadProcedure::onPiece()
 {
     if (failed())
-        return fail(4, "**FAILED** : Timeout while fetching configuration\n", rsFAILED);
+        return fail(DeviceError::timeout, "**FAILED** : Timeout while fetching configuration\n", rsFAILED);
     const ConfigMessage answer = response();
     const int flags = answer.getFlags();
-    if (flags & 0x02)
-        return fail(6, "**FAILED** : An error occured while fetching configuration\n", rsFAILED);
-    const bool morePieces = (flags & 0x01) != 0;
+    if (flags & ConfigMessage::kReadFailed)
+        return fail(DeviceError::configFetchFailed, "**FAILED** : An error occured while fetching configuration\n",
+                    rsFAILED);
+    const bool morePieces = (flags & ConfigMessage::kPiecesFollow) != 0;
     const int data = std::max(0, answer.getPayloadLength() - 1);
     bytesReceived_ += data;
     // Bounds of what a read may take: never more than the router announced (when it announced
@@ -247,9 +229,10 @@ int ReadProcedure::onPiece()
     // A router that reports an empty file gives no fraction to show; the gauge then jumps to
     // 100 with the last piece.
     if (configLength_ > 0)
-        progress_ = 15 + static_cast<int>(static_cast<double>(bytesReceived_) / configLength_ * 85.0);
+        progress_ = 3 * kStepPoints +
+                    static_cast<int>(static_cast<double>(bytesReceived_) / configLength_ * kFilePoints);
     else if (!morePieces)
-        progress_ = 100;
+        progress_ = kGaugeRange;
     showProgress();
     answer.writePayloadToStream(*configData_, 1, -1);
     if (configData_->GetLastError() != wxSTREAM_NO_ERROR) {
@@ -262,8 +245,8 @@ int ReadProcedure::onPiece()
 
 int ReadProcedure::badPiece(const wxString& reason)
 {
-    fail(4, "**FAILED** : Timeout while fetching configuration\n", rsFAILED);
-    view_.appendLog("**FAILED** : " + reason + "\n");
+    fail(DeviceError::timeout, "**FAILED** : Timeout while fetching configuration\n", rsFAILED);
+    logFailure("**FAILED** : " + reason + "\n");
     return rsFAILED;
 }
 
@@ -284,7 +267,7 @@ int ReadProcedure::checkData()
     const unsigned crc = crc16(buffer.data(), buffer.size());
     wxLogDebug("Config Crc: router=%04x gui=%04x", routerCrc_, crc);
     if (crc != routerCrc_)
-        return fail(8, "**FAILED** : Configuration data failed CRC check.\n", rsFAILED);
+        return fail(DeviceError::configCorrupt, "**FAILED** : Configuration data failed CRC check.\n", rsFAILED);
 
     configNotRead_ = false;
     wxMemoryInputStream input(buffer.data(), buffer.size());

@@ -16,6 +16,8 @@ public:
         rsOPEN_PORT = 1,
         rsFAILED = 2,
         rsCOMPLETE = 3,
+        // Never entered by this procedure; entered anyway, it ends the run as Exit does.
+        rsUNUSED = 4,
         rsEXIT = 5,
         rsSEND_VERSION = 6,
         rsWAIT_VERSION = 7,
@@ -30,11 +32,15 @@ public:
     };
 
     static constexpr int kAttributesTimeoutMs = 10000;
+    // Gauge points (of 100): each of the version, the device information and the attributes, then
+    // the file's bytes as they arrive.
+    static constexpr int kStepPoints = 5;
+    static constexpr int kFilePoints = 85;
     // A router that keeps sending pieces without data while saying more follow is not reading
     // a file; after this many in a row its answer counts as bad.
     static constexpr int kMaxEmptyPieces = 8;
 
-    ReadProcedure(RouterPort& port, ConfigurationPool& pool, ProcedureView& view);
+    ReadProcedure(RouterPort& port, ConfigurationPool& pool, ProcedureView& view, Clock& clock = systemClock());
 
     void setState(int n) override;
 
@@ -51,7 +57,6 @@ public:
 
 protected:
     int tick() override;
-    bool& timerBusy() override;
 
 private:
     void showInternalError(const wxString& code);
@@ -62,7 +67,7 @@ private:
     int onAttributes();
     int onPiece();
     int badPiece(const wxString& reason);
-    bool keepsIdentity(const wxString& key, const wxString& value, int deviceError, const wxString& logLine);
+    bool keepsIdentity(const wxString& key, const wxString& value, DeviceError error, const wxString& logLine);
 
     ConfigurationPool& pool_;
     unsigned routerCrc_ = 0;

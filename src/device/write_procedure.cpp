@@ -6,11 +6,10 @@
 #include "common/crc16.h"
 #include "config/config_schema.h"
 #include "device/device_info.h"
+#include "link/router_requests.h"
 #include "link/serial_port.h"
 
 namespace {
-
-bool writeTimerBusy = false;
 
 long bytesLeft(const TransferFile& file)
 {
@@ -26,10 +25,9 @@ int share(double numerator, double denominator, int points)
 
 WriteProcedure::WriteProcedure(RouterPort& port, ConfigurationPool& pool, ProcedureView& view,
                                const char* metaConfig, long metaLength, const char* routerConfig, long routerLength,
-                               const char* driverScript, long scriptLength)
-    : DeviceProcedure(port, view), pool_(pool)
+                               const char* driverScript, long scriptLength, Clock& clock)
+    : DeviceProcedure(port, view, clock), pool_(pool)
 {
-    writeTimerBusy = false;
     const struct {
         const wxString& deviceName;
         const char* tempName;
@@ -54,11 +52,6 @@ WriteProcedure::WriteProcedure(RouterPort& port, ConfigurationPool& pool, Proced
         ready_ = ready_ && file.input->IsOk();
         totalBytes_ += file.length;
     }
-}
-
-bool& WriteProcedure::timerBusy()
-{
-    return writeTimerBusy;
 }
 
 wxString WriteProcedure::internalErrorText(const wxString& code)
@@ -86,7 +79,7 @@ void WriteProcedure::setState(int n)
         reseedSequence();
         view_.enableRetry(false);
         view_.clearLog();
-        view_.appendLog("Opening Port " + port_.getDeviceName() + "\n");
+        log("Opening Port " + port_.getDeviceName() + "\n");
         startTimer();
         progressBase_ = 0;
         view_.setGauge(0);
@@ -103,16 +96,16 @@ void WriteProcedure::setState(int n)
             if (n == wsCOMPLETE)
                 view_.showMessage("Configuration successfully written.\n"
                                   "Remove configuration cable and re-power to activate.",
-                                  "Write Complete", wxOK | wxICON_QUESTION);
+                                  "Write Complete", BoxKind::completion);
             view_.endProcedure(0);
         }
         break;
     case wsSEND_VERSION:
-        send(newRequest('V'));
+        send(RouterRequest::version(nextSequence()));
         setState(wsWAIT_VERSION);
         break;
     case wsSEND_INFO:
-        send(newRequest('S'));
+        send(RouterRequest::deviceInfo(nextSequence()));
         setState(wsWAIT_INFO);
         break;
     case wsNEXT_FILE:
@@ -123,7 +116,7 @@ void WriteProcedure::setState(int n)
         }
         ++fileIndex_;
         if (fileIndex_ == kFileCount) {
-            progressBase_ += 90;
+            progressBase_ += kBytesPoints + kVerifyPoints;
             setState(wsNEXT_MOVE);
             break;
         }
@@ -134,13 +127,10 @@ void WriteProcedure::setState(int n)
         sendDataPiece();
         setState(wsWAIT_DATA);
         break;
-    case wsSEND_VERIFY: {
-        ConfigMessage request = newRequest('I');
-        request.appendString(files_[fileIndex_].tempName);
-        send(request);
+    case wsSEND_VERIFY:
+        send(RouterRequest::attributes(nextSequence(), files_[fileIndex_].tempName));
         setState(wsWAIT_VERIFY);
         break;
-    }
     case wsNEXT_MOVE: {
         ++moveIndex_;
         if (moveIndex_ == kFileCount) {
@@ -149,12 +139,8 @@ void WriteProcedure::setState(int n)
         }
         const TransferFile& file = files_[moveIndex_];
         if (engineeringMode)
-            view_.appendLog(wxString::Format("Moving '%s' => '%s'\n", file.tempName, file.deviceName));
-        ConfigMessage request = newRequest('M');
-        request.setNoFlags();
-        request.appendTerminatedString(file.tempName);
-        request.appendTerminatedString(file.deviceName);
-        send(request);
+            log(wxString::Format("Moving '%s' => '%s'\n", file.tempName, file.deviceName));
+        send(RouterRequest::move(nextSequence(), file.tempName, file.deviceName));
         setState(wsWAIT_MOVE);
         break;
     }
@@ -175,46 +161,43 @@ int WriteProcedure::runConfigurationChecks()
 {
     const int configured = poolInt(pool_, ConfigKey::ChannelCount);
     if (configured != deviceChannels_) {
-        view_.showDeviceError(10);
-        view_.appendLog(wxString::Format("**FAILED** : Device has %ld channels and configuration has %d.\n",
-                                         deviceChannels_, configured));
+        view_.showDeviceError(DeviceError::channelCount);
+        logFailure(wxString::Format("**FAILED** : Device has %ld channels and configuration has %d.\n",
+                                    deviceChannels_, configured));
         return wsFAILED;
     }
     const wxString serial = poolText(pool_, ConfigKey::Serial);
     if (serial != deviceSerial_) {
-        const int answer = view_.showMessage("The configuration about to be written is not originally from this device.\n"
-                                             "Do you still wish to write the configuration?",
-                                             "Serial Number Mismatch", wxYES_NO | wxICON_WARNING);
-        if (answer != wxYES)
+        if (!view_.askQuestion(Question::serialMismatch,
+                               "The configuration about to be written is not originally from this device.\n"
+                               "Do you still wish to write the configuration?",
+                               "Serial Number Mismatch"))
             return wsFAILED;
-        view_.appendLog(wxString::Format("WARNING : Writing configuration from different device (serial %s)\n", serial));
+        logWarning(wxString::Format("WARNING : Writing configuration from different device (serial %s)\n", serial));
     }
     return wsNEXT_FILE;
 }
 
 void WriteProcedure::sendOpeningPiece()
 {
-    ConfigMessage request = newRequest('P');
-    request.setFlags(0x01);
-    request.appendString(files_[fileIndex_].tempName);
-    send(request);
+    send(RouterRequest::openFile(nextSequence(), files_[fileIndex_].tempName));
 }
 
 void WriteProcedure::sendDataPiece()
 {
     TransferFile& file = files_[fileIndex_];
-    ConfigMessage request = newRequest('P');
-    request.setFlags(0x00);
+    char piece[RouterRequest::kPieceBytes];
+    std::size_t count = 0;
     if (bytesLeft(file) > 0)
-        bytesSent_ += request.appendFromStream(*file.input, -1);
-    // Bit 1 tells the router that more pieces of this file follow.
-    request.setFlags(bytesLeft(file) > 0 ? 0x02 : 0x00);
-    send(request);
+        count = file.input->Read(piece, sizeof piece).LastRead();
+    bytesSent_ += static_cast<long>(count);
+    send(RouterRequest::filePiece(nextSequence(), piece, count, bytesLeft(file) > 0));
 }
 
 void WriteProcedure::showTransferProgress(int completedFiles)
 {
-    view_.setGauge(share(bytesSent_, totalBytes_, 75) + progressBase_ + 15 * completedFiles / 3);
+    view_.setGauge(share(bytesSent_, totalBytes_, kBytesPoints) + progressBase_ +
+                   kVerifyPoints * completedFiles / kFileCount);
 }
 
 int WriteProcedure::tick()
@@ -225,7 +208,7 @@ int WriteProcedure::tick()
             reportOpenFailure("Can't Serial Port");
             return wsFAILED;
         }
-        view_.appendLog("Port opened\n");
+        log("Port opened\n");
         return wsSEND_VERSION;
     case wsWAIT_VERSION:
         return answered() ? onVersion() : kStay;
@@ -250,7 +233,7 @@ int WriteProcedure::onVersion()
 {
     if (!acceptVersion(deviceVersion_))
         return wsFAILED;
-    progressBase_ += 2;
+    progressBase_ += kVersionPoints;
     view_.setGauge(progressBase_);
     return wsSEND_INFO;
 }
@@ -262,7 +245,7 @@ int WriteProcedure::onInfo()
         return wsFAILED;
     deviceSerial_ = info.serial;
     deviceChannels_ = info.channels;
-    progressBase_ += 2;
+    progressBase_ += kInfoPoints;
     view_.setGauge(progressBase_);
     return wsNEXT_FILE;
 }
@@ -271,9 +254,10 @@ int WriteProcedure::onData()
 {
     const ConfigMessage answer = response();
     if (failed() || answer.getPayloadLength() < 1)
-        return fail(4, "**FAILED** : Timeout while sending configuration\n", wsFAILED);
-    if (answer.getFlags() & 0x01)
-        return fail(11, "**FAILED** : An I/O error occurred while completing write.\n", wsFAILED);
+        return fail(DeviceError::timeout, "**FAILED** : Timeout while sending configuration\n", wsFAILED);
+    if (answer.getFlags() & ConfigMessage::kIoError)
+        return fail(DeviceError::configWriteIo, "**FAILED** : An I/O error occurred while completing write.\n",
+                    wsFAILED);
     showTransferProgress(fileIndex_);
     return bytesLeft(files_[fileIndex_]) > 0 ? wsSEND_DATA : wsSEND_VERIFY;
 }
@@ -282,21 +266,21 @@ int WriteProcedure::onVerify()
 {
     const ConfigMessage answer = response();
     if (failed() || answer.getPayloadLength() < 1)
-        return fail(4, "**FAILED** : Timeout while verifying transfer.\n", wsFAILED);
+        return fail(DeviceError::timeout, "**FAILED** : Timeout while verifying transfer.\n", wsFAILED);
     const TransferFile& file = files_[fileIndex_];
     const unsigned local = crc16(file.data, static_cast<size_t>(file.length));
     const unsigned remote = answer.getCrc();
     wxLogDebug("WriteDialog: File '%s' xfer complete (localCRC=%04x remoteCRC=%04x)", file.tempName, local, remote);
     if (engineeringMode)
-        view_.appendLog(wxString::Format("File '%s' => ", file.deviceName));
+        log(wxString::Format("File '%s' => ", file.deviceName));
     if (local != remote) {
-        view_.showDeviceError(12);
-        view_.appendLog(engineeringMode ? " **FAILED** CRC check\n"
-                                        : "**FAILED** : Config data is corrupted in non-volatile memory\n");
+        view_.showDeviceError(DeviceError::configWriteCrc);
+        logFailure(engineeringMode ? " **FAILED** CRC check\n"
+                                   : "**FAILED** : Config data is corrupted in non-volatile memory\n");
         return wsFAILED;
     }
     if (engineeringMode)
-        view_.appendLog(wxString::Format(" transfered OK. (%s)\n", file.tempName));
+        log(wxString::Format(" transfered OK. (%s)\n", file.tempName));
     showTransferProgress(fileIndex_ + 1);
     return wsNEXT_FILE;
 }
@@ -305,9 +289,10 @@ int WriteProcedure::onMove()
 {
     const ConfigMessage answer = response();
     if (failed() || answer.getPayloadLength() < 1)
-        return fail(4, "**FAILED** : Timeout while completing transfer.\n", wsFAILED);
-    if (answer.getFlags() & 0x01)
-        return fail(13, "**FAILED** : An I/O error occurred while completing write.\n", wsFAILED);
-    view_.setGauge(progressBase_ + 6 * (moveIndex_ + 1) / 3);
+        return fail(DeviceError::timeout, "**FAILED** : Timeout while completing transfer.\n", wsFAILED);
+    if (answer.getFlags() & ConfigMessage::kIoError)
+        return fail(DeviceError::configMoveIo, "**FAILED** : An I/O error occurred while completing write.\n",
+                    wsFAILED);
+    view_.setGauge(progressBase_ + kMovePoints * (moveIndex_ + 1) / kFileCount);
     return wsNEXT_MOVE;
 }

@@ -42,13 +42,20 @@ public:
     };
 
     static constexpr int kFileCount = 3;
-    static constexpr int kPieceBytes = 511;
+
+    // Gauge points (of 100) each part of a run earns: the version, the device information, the
+    // files' bytes as they go, each file's check (a third each), and each file's move.
+    static constexpr int kVersionPoints = 2;
+    static constexpr int kInfoPoints = 2;
+    static constexpr int kBytesPoints = 75;
+    static constexpr int kVerifyPoints = 15;
+    static constexpr int kMovePoints = 6;
 
     // The three blocks are the meta-configuration, the router configuration file and the driver
     // execution script; they must outlive the procedure.
     WriteProcedure(RouterPort& port, ConfigurationPool& pool, ProcedureView& view, const char* metaConfig,
                    long metaLength, const char* routerConfig, long routerLength, const char* driverScript,
-                   long scriptLength);
+                   long scriptLength, Clock& clock = systemClock());
 
     void setState(int n) override;
 
@@ -56,13 +63,14 @@ public:
     bool isReady() const { return ready_; }
     // True while files are sent, verified or moved: the window must not close then.
     bool isTransferring() const { return state_ >= wsNEXT_FILE && state_ <= wsWAIT_MOVE; }
+    // Exit is offered before the first file is sent and after the run has ended.
+    bool mayExit() const override { return !isTransferring(); }
     long totalBytes() const { return totalBytes_; }
 
     static wxString internalErrorText(const wxString& code);
 
 protected:
     int tick() override;
-    bool& timerBusy() override;
 
 private:
     int endActions(int n);

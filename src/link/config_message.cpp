@@ -56,7 +56,8 @@ void ConfigMessage::setFlags(int flags)
 bool ConfigMessage::appendBytes(const void* bytes, std::size_t count)
 {
     const std::size_t fitting = std::min(count, room());
-    std::memcpy(frame_ + kHeaderSize + payloadLength_, bytes, fitting);
+    if (fitting > 0) // nothing to copy may come without a buffer
+        std::memcpy(frame_ + kHeaderSize + payloadLength_, bytes, fitting);
     payloadLength_ += static_cast<std::int32_t>(fitting);
     return fitting == count;
 }
@@ -153,7 +154,7 @@ std::int32_t ConfigMessage::getFileLength() const
 
 bool ConfigMessage::getTimestamp(wxDateTime& out) const
 {
-    if ((getFlags() & 0x01) != 0 || payloadLength_ < 4)
+    if ((getFlags() & kFileMissing) != 0 || payloadLength_ < 4)
         return false;
     // The text ends at a NUL or at the end of the payload, never in bytes of an older frame.
     wxString text;

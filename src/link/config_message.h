@@ -28,8 +28,17 @@ public:
     static const char* const kDatePattern;
 
     // Bits of a request's flags byte (`G`, `P`).
-    static constexpr int kFirstPiece = 0x01;
-    static constexpr int kMorePieces = 0x02;
+    static constexpr int kFirstPiece = 0x01; // the request names the file and starts it
+    static constexpr int kMorePieces = 0x02; // `G`: a further piece; `P`: more of the file follows
+
+    // Bits of an answer's flags byte (payload byte 0), by answer.
+    static constexpr int kFileMissing = 0x01;   // `i`: no such file
+    static constexpr int kFileInvalid = 0x02;   // `i`: the file is not valid
+    static constexpr int kPiecesFollow = 0x01;  // `g`: more pieces of the file follow
+    static constexpr int kReadFailed = 0x02;    // `g`: the router failed to read the file
+    static constexpr int kIoError = 0x01;       // `p`, `m`, `c`: the router failed to store
+    // The status byte (payload byte 0) of an `s` answer whose information is good.
+    static constexpr int kInfoGood = 0;
 
     ConfigMessage() { clear(); }
 

@@ -1,7 +1,8 @@
 #include "link/router_slip_driver.h"
 
+#include <wx/evtloop.h>
+#include <wx/evtloopsrc.h>
 #include <wx/log.h>
-#include <wx/time.h>
 
 #include "link/serial_port.h"
 
@@ -18,9 +19,36 @@ void traceMessage(const char* direction, const ConfigMessage& message)
 
 } // namespace
 
-RouterSlipDriver::RouterSlipDriver(ByteDevice& port)
-    : portOutput_(std::make_unique<PortOutputStream>(&port)),
-      portInput_(std::make_unique<PortInputStream>(&port)),
+// Hands the event loop's news of the port's descriptor to the driver. A hang-up arrives as an
+// exception on some loops and as readable input on others; both are read the same way.
+class RouterSlipDriver::InputWatch : public wxEventLoopSourceHandler {
+public:
+    explicit InputWatch(RouterSlipDriver& driver) : driver_(driver) {}
+
+    void OnReadWaiting() override { driver_.onInputReady(); }
+    void OnWriteWaiting() override {}
+    void OnExceptionWaiting() override { driver_.onInputReady(); }
+
+private:
+    RouterSlipDriver& driver_;
+};
+
+// Tells the owner of an outcome from an event of its own: the event that decided the outcome may
+// be the loop's handling of a descriptor, where a box (a nested loop) must not open.
+class RouterSlipDriver::OutcomeTimer : public wxTimer {
+public:
+    explicit OutcomeTimer(RouterSlipDriver& driver) : driver_(driver) {}
+
+    void Notify() override { driver_.tellOutcome(); }
+
+private:
+    RouterSlipDriver& driver_;
+};
+
+RouterSlipDriver::RouterSlipDriver(ByteDevice& port, Clock& clock)
+    : port_(port), clock_(clock), outcomeTimer_(std::make_unique<OutcomeTimer>(*this)),
+      inputHandler_(std::make_unique<InputWatch>(*this)),
+      portOutput_(std::make_unique<PortOutputStream>(&port)), portInput_(std::make_unique<PortInputStream>(&port)),
       slipOutput_(std::make_unique<SLIPOutputStream>(*portOutput_)),
       slipInput_(std::make_unique<SLIPInputStream>(*portInput_))
 {
@@ -28,28 +56,22 @@ RouterSlipDriver::RouterSlipDriver(ByteDevice& port)
 
 RouterSlipDriver::~RouterSlipDriver()
 {
-    Stop();
+    stop();
 }
 
-void RouterSlipDriver::start(int phaseMs)
+void RouterSlipDriver::start()
 {
     running_ = true;
-    if (phaseMs > 0 && phaseMs < kTickMs)
-        Start(phaseMs, wxTIMER_ONE_SHOT);
-    else
-        Start(kTickMs, wxTIMER_CONTINUOUS);
-}
-
-void RouterSlipDriver::alignTicks(int phaseMs)
-{
-    if (running_ && phaseMs > 0 && phaseMs < kTickMs)
-        Start(phaseMs, wxTIMER_ONE_SHOT);
+    Start(kTickMs, wxTIMER_CONTINUOUS);
+    watchInput(status_ == rqstatWAITING);
 }
 
 void RouterSlipDriver::stop()
 {
     running_ = false;
     Stop();
+    outcomeTimer_->Stop();
+    watchInput(false);
 }
 
 bool RouterSlipDriver::sendRequest(ConfigMessage message, bool expectResponse, int timeoutMs)
@@ -58,7 +80,7 @@ bool RouterSlipDriver::sendRequest(ConfigMessage message, bool expectResponse, i
     portOutput_->clearFailure();
     if (expectResponse) {
         response_.clear();
-        deadline_ = now() + timeoutMs;
+        deadline_ = clock_.nowMs() + timeoutMs;
         status_ = rqstatWAITING;
     }
     message.writeToStream(*slipOutput_);
@@ -66,6 +88,7 @@ bool RouterSlipDriver::sendRequest(ConfigMessage message, bool expectResponse, i
     traceMessage("sent", pending_);
     if (expectResponse && portGone())
         status_ = rqstatPORT_GONE;
+    watchInput(running_ && status_ == rqstatWAITING);
     return true;
 }
 
@@ -75,36 +98,95 @@ IoFailure RouterSlipDriver::linkFailure() const
     return written.failed() ? written : portInput_->failure();
 }
 
+RouterSlipDriver::Frame RouterSlipDriver::takeFrame()
+{
+    const bool accepted = response_.readFromStream(*slipInput_);
+    if (slipInput_->GetLastError() != wxSTREAM_EOF || slipInput_->LastRead() == 0)
+        return Frame::none;
+    if (accepted)
+        traceMessage("taken", response_);
+    return accepted ? Frame::accepted : Frame::rejected;
+}
+
+void RouterSlipDriver::judgeResponse()
+{
+    if (response_.isResponseTo(pending_)) {
+        status_ = rqstatOK;
+    } else {
+        wxLogDebug("Got *BAD* response");
+        status_ = rqstatBAD_RESPONSE;
+    }
+}
+
 void RouterSlipDriver::Notify()
 {
     if (!running_)
         return;
-    if (IsOneShot())
-        Start(kTickMs, wxTIMER_CONTINUOUS); // the first tick only set the phase
     // Every tick takes a frame, so one that arrives while nothing is awaited is used up here.
-    const bool framed = response_.readFromStream(*slipInput_);
-    if (framed)
-        traceMessage("taken", response_);
+    const Frame frame = takeFrame();
     if (status_ != rqstatWAITING)
         return;
 
-    if (response_.isValid()) {
-        if (response_.isResponseTo(pending_)) {
-            status_ = rqstatOK;
-        } else {
-            wxLogDebug("Got *BAD* response");
-            status_ = rqstatBAD_RESPONSE;
-        }
+    if (frame == Frame::accepted) {
+        judgeResponse();
     } else if (portGone()) {
         wxLogDebug("Port gone");
         status_ = rqstatPORT_GONE;
-    } else if (now() > deadline_) {
+    } else if (clock_.nowMs() > deadline_) {
         wxLogDebug("Command timeout");
         status_ = rqstatTIMEOUT;
+    } else {
+        return;
+    }
+    settled();
+}
+
+void RouterSlipDriver::onInputReady()
+{
+    if (!running_ || status_ != rqstatWAITING) {
+        watchInput(false); // nothing awaited: what came waits for the ticks
+        return;
+    }
+    Frame frame;
+    while ((frame = takeFrame()) != Frame::none) {
+        if (frame == Frame::accepted) {
+            judgeResponse();
+            settled();
+            return;
+        }
+    }
+    if (portGone()) {
+        wxLogDebug("Port gone");
+        status_ = rqstatPORT_GONE;
+        settled();
     }
 }
 
-wxLongLong RouterSlipDriver::now() const
+void RouterSlipDriver::settled()
 {
-    return wxGetLocalTimeMillis();
+    watchInput(false);
+    if (listener_)
+        outcomeTimer_->StartOnce(0);
+}
+
+void RouterSlipDriver::tellOutcome()
+{
+    if (running_ && isComplete() && listener_)
+        listener_();
+}
+
+void RouterSlipDriver::watchInput(bool watch)
+{
+    if (!watch) {
+        inputWatch_.reset();
+        return;
+    }
+    const int fd = port_.descriptor();
+    if (inputWatch_ && fd == watchedFd_)
+        return;
+    inputWatch_.reset(); // a port opened again may have another descriptor
+    watchedFd_ = fd;
+    if (fd >= 0)
+        inputWatch_.reset(wxEventLoopBase::AddSourceForFD(fd, inputHandler_.get(),
+                                                          wxEVENT_SOURCE_INPUT | wxEVENT_SOURCE_EXCEPTION));
 }

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
-#include <wx/longlong.h>
 #include <wx/timer.h>
 
+#include "common/clock.h"
 #include "link/config_message.h"
 #include "link/serial_port_stream.h"
 #include "link/slip_stream.h"
 
 class ByteDevice;
+class wxEventLoopSource;
 
 // Outcome of the request in progress.
 enum RequestStatus {
@@ -21,37 +24,47 @@ enum RequestStatus {
     rqstatPORT_GONE = 5,    // the port hung up or went away: no answer can come
 };
 
-// Runs one request at a time over a port: sends a message as one SLIP frame and, from its own
-// 50 ms timer, takes at most one incoming frame per tick and decides the outcome. The first valid
-// frame decides: an answer to the pending request gives rqstatOK, any other valid frame
-// rqstatBAD_RESPONSE at once; broken frames are dropped and do not end the wait; with nothing
-// valid by the deadline the request times out on the first tick after it. No retries. A port
-// that hangs up or goes away (unplugged) ends the request at once with rqstatPORT_GONE instead
-// of letting it run into its timeout.
+// Runs one request at a time over a port: sends a message as one SLIP frame and decides the
+// outcome from the frames that come back. The first valid frame decides: an answer to the pending
+// request gives rqstatOK, any other valid frame rqstatBAD_RESPONSE at once; broken frames are
+// dropped and do not end the wait; with nothing valid by the deadline the request times out on
+// the first tick after it. No retries. A port that hangs up or goes away (unplugged) ends the
+// request at once with rqstatPORT_GONE instead of letting it run into its timeout.
+//
+// Frames are taken in two ways. While a request waits, the driver watches the port's descriptor
+// in the toolkit's event loop (whichever loop runs, modal ones included) and reads as soon as
+// bytes arrive, so the outcome is known the moment the answer's last byte is in; the owner's
+// outcome listener hears of it from an event of its own right after (never from inside the
+// loop's handling of the descriptor, so the owner may open a box there). Besides, its own 50 ms
+// timer takes at most one frame per tick whatever the status (so a frame that arrives while
+// nothing is awaited is used up), decides timeouts against the clock, and serves ports that have
+// no descriptor to watch.
 //
 // The port is not owned and never opened or closed here; it must be open between start() and
-// stop(). Owners poll isComplete()/hasFailed() from their own timer.
+// stop(). Each driver watches only its own port: several drivers run side by side in one loop.
 class RouterSlipDriver : public wxTimer {
 public:
     static constexpr int kTickMs = 50;
 
-    explicit RouterSlipDriver(ByteDevice& port);
+    explicit RouterSlipDriver(ByteDevice& port, Clock& clock = systemClock());
     ~RouterSlipDriver() override;
+    RouterSlipDriver(const RouterSlipDriver&) = delete;
+    RouterSlipDriver& operator=(const RouterSlipDriver&) = delete;
 
-    // Starts the 50 ms ticks; with a phase (1 to 49 ms) the first one comes that long after the
-    // start.
-    void start(int phaseMs = 0);
-    // Makes the next tick come phaseMs from now, the ones after it 50 ms apart. An owner that
-    // polls from a timer of its own calls this on each of its ticks: two periodic timers drift
-    // apart, so the phase between them holds only when it is set again every period.
-    void alignTicks(int phaseMs);
+    void start();
     void stop();
     bool isRunning() const { return running_; }
 
     // Sends the message (the check byte is added on the way). With expectResponse the response
     // is cleared, the deadline set to now + timeoutMs and the status to rqstatWAITING first.
-    // Always returns true: write failures surface as a timeout.
+    // Always returns true: write failures surface as a timeout (or at once when the port is gone).
     bool sendRequest(ConfigMessage message, bool expectResponse, int timeoutMs);
+
+    // Called each time a request gets its outcome while the driver runs, from a zero-delay timer
+    // started by the event that decided it (the port's bytes, a tick), so the owner can take its
+    // next step without waiting for a timer of its own. The listener may send the next request,
+    // stop the driver or open a box.
+    void setOutcomeListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
     RequestStatus getStatus() const { return status_; }
     // The request has an outcome: neither waiting nor idle.
@@ -62,22 +75,41 @@ public:
     // What the port reported while the last request was sent or awaited (the reading of the
     // ticks after it included), with the system's reason; nothing when it worked.
     IoFailure linkFailure() const;
+    // Whether the port's descriptor is being watched (a request waits on a port that has one).
+    bool isWatchingInput() const { return inputWatch_ != nullptr; }
 
-    // One tick: takes one frame and decides the pending request.
+    // One tick: takes one frame and decides the pending request, or times it out.
     void Notify() override;
-
-protected:
-    // The clock of deadlines: the toolkit's local time in milliseconds.
-    virtual wxLongLong now() const;
+    // The port has bytes (or hung up): takes frames until the pending request is decided or no
+    // whole frame is left.
+    void onInputReady();
 
 private:
+    class InputWatch;
+    class OutcomeTimer;
+    enum class Frame { none, rejected, accepted };
+
+    Frame takeFrame();
+    // Judges the frame just taken against the pending request.
+    void judgeResponse();
+    void watchInput(bool watch);
+    // A waiting request got its outcome: the watch ends and the listener will hear of it.
+    void settled();
+    void tellOutcome();
     bool portGone() const { return linkFailure().result == ioERR_GONE; }
 
+    ByteDevice& port_;
+    Clock& clock_;
     RequestStatus status_ = rqstatIDLE;
-    wxLongLong deadline_ = 0;
+    std::int64_t deadline_ = 0;
     ConfigMessage pending_;
     ConfigMessage response_;
     bool running_ = false;
+    std::function<void()> listener_;
+    std::unique_ptr<OutcomeTimer> outcomeTimer_;
+    std::unique_ptr<InputWatch> inputHandler_;
+    std::unique_ptr<wxEventLoopSource> inputWatch_;
+    int watchedFd_ = -1;
     // Deleted in this order: SLIP input, SLIP output, port input, port output.
     std::unique_ptr<PortOutputStream> portOutput_;
     std::unique_ptr<PortInputStream> portInput_;

@@ -50,6 +50,9 @@ public:
     // The last failure of Open, Read or Write, with the system's errno; nothing when the device
     // cannot tell.
     virtual IoFailure lastFailure() const { return {}; }
+    // A descriptor that polls readable when bytes arrive (or the line hangs up), for an event loop
+    // to watch; -1 when the device has none and must be read on a timer.
+    virtual int descriptor() const { return -1; }
 };
 
 class SerialLine : public ByteDevice {
@@ -81,6 +84,7 @@ public:
     int Write(const char* buffer, std::size_t count) override;
     int Close() override;
     IoFailure lastFailure() const override { return failure_; }
+    int descriptor() const override { return fd_; }
 
     void setWriteTimeout(int milliseconds) { writeTimeoutMs_ = milliseconds; }
 

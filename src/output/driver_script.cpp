@@ -31,7 +31,7 @@ std::int64_t decimalValue(const wxString& text)
 
 bool isSlip(const ConfigurationPool& pool, int slot)
 {
-    return channelText(pool, ConfigKey::Protocol, slot) == "SLIP";
+    return channelText(pool, ConfigKey::Protocol, slot) == ConfigWord::Slip;
 }
 
 wxString driverLine(const ConfigurationPool& pool, int slot)

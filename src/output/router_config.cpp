@@ -11,7 +11,7 @@ namespace {
 wxString portLine(const ConfigurationPool& pool, int slot)
 {
     wxString line = wxString::Format("%d 0 ", slot + 1) + poolText(pool, channelKey(ConfigKey::Handle, slot)) + " ";
-    if (poolText(pool, channelKey(ConfigKey::StreamType, slot)) == "User")
+    if (poolText(pool, channelKey(ConfigKey::StreamType, slot)) == ConfigWord::User)
         line += "U " + poolText(pool, channelKey(ConfigKey::SID, slot));
     else
         line += "T";

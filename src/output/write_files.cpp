@@ -1,6 +1,6 @@
 #include "output/write_files.h"
 
-#include "config/config_schema.h"
+#include "config/config_file.h"
 #include "output/driver_script.h"
 #include "output/router_config.h"
 #include "routing/route_compiler.h"
@@ -21,7 +21,6 @@ bool writeConfigurationFiles(ConfigurationPool& pool, wxOutputStream& routerConf
         return false;
     }
     writeDriverScript(pool, driverScript, now);
-    setPoolText(pool, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum(pool)));
-    pool.writeValuesToStream(metaConfig);
+    writeConfiguration(pool, metaConfig);
     return true;
 }

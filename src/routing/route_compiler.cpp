@@ -313,7 +313,7 @@ RouteCompiler::Compilation::Compilation(RouteCompiler& compiler, int channelCoun
     for (int n = 0; n < kChannelCount; ++n) {
         const ChannelKeys& keys = channelKeys(n);
         channels_[n].enabled = poolInt(pool, keys.enable) != 0;
-        channels_[n].userStream = poolText(pool, keys.streamType) == L"User";
+        channels_[n].userStream = poolText(pool, keys.streamType) == ConfigWord::User;
         channels_[n].sid = poolInt(pool, keys.sid);
     }
 }

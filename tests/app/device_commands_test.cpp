@@ -341,7 +341,7 @@ TEST_F(DeviceCommandsTest, APortThatCannotBeOpenedShowsItsCauseInTheUnfoldedLog)
 TEST_F(DeviceCommandsTest, ClosingTheWindowsDuringARun)
 {
     writeFileBytes(rig->file("mconfig.mtb"), storedConfiguration(""));
-    rig->simulator->router().addFault(parseTestFault("G#1:delay=2000"));
+    rig->simulator->router().addFault(parseTestFault("G#1:delay=150"));
     // The read window closed through its frame ends the run as Exit does.
     wxTEST_DIALOG(command(ID_TOOL_READ), ExpectDialog<ReadDialog>([](ReadDialog* dialog) {
                       EXPECT_TRUE(runEventLoopUntil(
@@ -352,13 +352,14 @@ TEST_F(DeviceCommandsTest, ClosingTheWindowsDuringARun)
                   }));
     EXPECT_FALSE(frame->getSerialPort().IsOpen());
     EXPECT_EQ(poolText(frame->getPool(), ConfigKey::Description), "");
-    // The late answer to the abandoned request reaches the closed port; the next run discards it.
-    runEventLoopFor(2100);
+    // The late answer to the abandoned request (V, S, I, then G) reaches the closed port; the next
+    // run discards it.
+    EXPECT_TRUE(runEventLoopUntil([&] { return rig->answeredCount() == 4; }, 5000));
 
     // The write window refuses to close while files are moving, and closes as Exit otherwise.
     setPoolText(frame->getPool(), ConfigKey::Serial, "R77");
     enterRoutableConfiguration("kept on close");
-    rig->simulator->router().addFault(parseTestFault("P#2:delay=1000"));
+    rig->simulator->router().addFault(parseTestFault("P#2:delay=150"));
     wxTEST_DIALOG(command(ID_TOOL_WRITE), ExpectDialog<WriteDialog>([](WriteDialog* dialog) {
                       EXPECT_TRUE(runEventLoopUntil([&] { return dialog->procedure().isTransferring(); }, 5000));
                       EXPECT_FALSE(dialog->Close());

@@ -267,7 +267,7 @@ TEST_F(SimulatedRouterTest, FaultsAreOfferedInEngineeringModeOnly)
     wxTEST_DIALOG(command(ID_TOOL_WRITE),
                   ExpectDialog<PreviewConfigDialog>([](PreviewConfigDialog*) { return wxID_OK; }),
                   ExpectDialog<WriteDialog>(runProgressDialog<WriteDialog>),
-                  ExpectMessage(deviceErrorMessage(10, ""), deviceErrorCaption(10), wxOK));
+                  ExpectMessage(deviceErrorMessage(DeviceError::channelCount, ""), deviceErrorCaption(DeviceError::channelCount), wxOK));
     EXPECT_EQ(routerFile("mconfig.mtb"), "");
     wxTEST_DIALOG(command(ID_SIMULATED_FAULTS), ExpectDialog<wxTextEntryDialog>([](wxTextEntryDialog* d) {
                       EXPECT_EQ(d->GetValue(), "S:text=A1234;4;2");

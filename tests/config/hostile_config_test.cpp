@@ -50,10 +50,8 @@ protected:
 
     std::string saved()
     {
-        updateActiveItems(pool);
-        setPoolText(pool, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum(pool)));
         wxMemoryOutputStream out;
-        EXPECT_EQ(pool.writeValuesToStream(out), cpstatNO_ERROR);
+        EXPECT_EQ(writeConfiguration(pool, out), cpstatNO_ERROR);
         std::string bytes(out.GetLength(), '\0');
         out.CopyTo(bytes.data(), bytes.size());
         return bytes;

@@ -5,6 +5,7 @@
 #include <wx/mstream.h>
 
 #include "common/crc16.h"
+#include "config/config_file.h"
 #include "config/config_schema.h"
 #include "support/wx_print.h"
 
@@ -66,8 +67,11 @@ protected:
     // A stored configuration with its correct checksum, as Save writes it.
     std::string savedText()
     {
-        setPoolText(pool, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum(pool)));
-        return writePool(pool);
+        wxMemoryOutputStream out;
+        EXPECT_EQ(writeConfiguration(pool, out), cpstatNO_ERROR);
+        std::string bytes(out.GetLength(), '\0');
+        out.CopyTo(bytes.data(), bytes.size());
+        return bytes;
     }
 
     ConfigurationPool pool;
@@ -126,6 +130,33 @@ TEST_F(MetaConfigTest, ChecksumDependsOnValuesNotOnTheFileBytes)
     EXPECT_EQ(formatChecksum(computeConfigurationChecksum(pool)), stored);
     setPoolInt(pool, channelKey(ConfigKey::SID, 2), 1);
     EXPECT_NE(formatChecksum(computeConfigurationChecksum(pool)), stored);
+}
+
+// The checksum is a question, not a change: the pool's active flags, its error list and what it
+// writes stay as they were, whatever the counts say; only writing the configuration makes the
+// flags follow the counts and stamps the checksum.
+TEST_F(MetaConfigTest, ChecksumChangesNothingInThePool)
+{
+    setPoolInt(pool, ConfigKey::ChannelCount, 4);   // channels 5 and 6 still active
+    setPoolInt(pool, ConfigKey::RouteCount, 1);     // route 0 still inactive
+    setPoolText(pool, routeKey(0), "1;1;0;2;");
+    const std::string before = writePool(pool);
+    ASSERT_EQ(readPool(pool, "Nonsense=1\n"), cpstatERROR);
+    const wxArrayString errors = pool.getErrors();
+    ASSERT_EQ(errors.size(), 1u);
+
+    const long checksum = computeConfigurationChecksum(pool);
+    EXPECT_EQ(pool.getErrors(), errors) << "the error list untouched";
+    EXPECT_EQ(computeConfigurationChecksum(pool), checksum) << "asked twice, the same answer";
+    EXPECT_EQ(writePool(pool), before) << "the same lines: active flags untouched";
+
+    const std::string saved = savedText();
+    EXPECT_EQ(poolText(pool, ConfigKey::CheckSum), formatChecksum(checksum)) << "writing stamps it";
+    EXPECT_NE(saved.find("RouteCount=1\r\nRoute0=1;1;0;2;\r\nIRQ0="), std::string::npos);
+    EXPECT_EQ(saved.find("IRQ4="), std::string::npos);
+    EXPECT_TRUE(saved.size() > 15 && saved.compare(saved.size() - 15, 15, "CheckSum=" +
+                                                  formatChecksum(checksum).ToStdString() + "\r\n") == 0)
+        << saved;
 }
 
 TEST_F(MetaConfigTest, RoundTripKeepsEveryValue)

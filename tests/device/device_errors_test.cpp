@@ -40,15 +40,36 @@ TEST(DeviceErrors, TableHoldsTheTextOfEveryNumber)
     };
     for (int number = 0; number < kDeviceErrorCount; ++number) {
         SCOPED_TRACE(number);
-        EXPECT_EQ(deviceErrorText(number), expected[number]);
+        EXPECT_EQ(deviceErrorText(DeviceError(number)), expected[number]);
+    }
+}
+
+// Each name stands for the number its box shows.
+TEST(DeviceErrors, NamesCarryTheNumbersTheBoxesShow)
+{
+    const struct {
+        DeviceError error;
+        int number;
+    } names[] = {
+        {DeviceError::identityStatus, 1},   {DeviceError::identityFormat, 2},  {DeviceError::notDetected, 3},
+        {DeviceError::timeout, 4},          {DeviceError::configMissing, 5},   {DeviceError::configFetchFailed, 6},
+        {DeviceError::configInvalid, 7},    {DeviceError::configCorrupt, 8},   {DeviceError::configChecksum, 9},
+        {DeviceError::channelCount, 10},    {DeviceError::configWriteIo, 11},  {DeviceError::configWriteCrc, 12},
+        {DeviceError::configMoveIo, 13},    {DeviceError::firmwareWriteIo, 14}, {DeviceError::firmwareMoveIo, 15},
+        {DeviceError::firmwareMkdirIo, 16}, {DeviceError::firmwareCrc, 17},
+    };
+    for (const auto& row : names) {
+        SCOPED_TRACE(row.number);
+        EXPECT_EQ(deviceErrorNumber(row.error), row.number);
+        EXPECT_EQ(deviceErrorCaption(row.error), wxString::Format("Device Error #%03d", row.number));
     }
 }
 
 TEST(DeviceErrors, CaptionHasThreeDigits)
 {
-    EXPECT_EQ(deviceErrorCaption(4), "Device Error #004");
-    EXPECT_EQ(deviceErrorCaption(17), "Device Error #017");
-    EXPECT_EQ(deviceErrorCaption(123), "Device Error #123");
+    EXPECT_EQ(deviceErrorCaption(DeviceError::timeout), "Device Error #004");
+    EXPECT_EQ(deviceErrorCaption(DeviceError::firmwareCrc), "Device Error #017");
+    EXPECT_EQ(deviceErrorCaption(DeviceError(123)), "Device Error #123");
 }
 
 TEST(DeviceErrors, MessageIsTextLineBreakAndDetail)
@@ -68,7 +89,7 @@ TEST(DeviceErrors, MessageIsTextLineBreakAndDetail)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.number);
-        EXPECT_EQ(deviceErrorMessage(row.number, row.detail), row.message);
+        EXPECT_EQ(deviceErrorMessage(DeviceError(row.number), row.detail), row.message);
     }
 }
 

@@ -1,8 +1,11 @@
 // Many write, read and firmware runs against the simulated router, each with a random fault at a
 // random request. After every run: a write that failed before its moves left the router's files
 // as they were, a success left exactly the new bytes, no file is ever half old and half new, the
-// pool is untouched by a failed write or read, and the run ended instead of hanging. CI runs a
-// few; a person runs many:
+// pool is untouched by a failed write or read, and the run ended instead of hanging. The
+// procedures' clock is the test's: an unanswered request times out at once, a late answer never.
+//
+// The suite's run takes a few runs from a fixed seed, so it fails the same way every time; a
+// person runs many, from a random seed unless one is given (the seed is printed either way):
 //     VQN4_SOAK_RUNS=2000 [VQN4_SOAK_SEED=n] build/tests/core_tests --gtest_filter='FaultSoak*'
 // (the sanitizer build adds leak and memory checks to the same runs).
 
@@ -52,29 +55,35 @@ std::string poolText(ConfigurationPool& pool)
 // number, and a kind that makes the answer late, wrong, broken or refused.
 std::string randomFault(std::mt19937& rng, const std::string& codes, int requests)
 {
-    static const char* const kinds[] = {"wrong-seq", "wrong-code", "stale-first", "corrupt", "empty",
-                                        "short=1",   "short=3",    "flags=1",     "flags=2", "bad-crc",
-                                        "delay=300", "delay=1500", "text=X;six;1"};
-    std::string kind = kinds[rng() % std::size(kinds)];
-    if (rng() % 40 == 0)
-        kind = "no-answer"; // costs the full 4 s timeout, so rarely
+    static const char* const kinds[] = {"wrong-seq", "wrong-code", "stale-first", "corrupt",      "empty",
+                                        "short=1",   "short=3",    "flags=1",     "flags=2",      "bad-crc",
+                                        "delay=20",  "delay=150",  "no-answer",   "text=X;six;1"};
+    const std::string kind = kinds[rng() % std::size(kinds)];
     const char code = codes[rng() % codes.size()];
     const int number = 1 + static_cast<int>(rng() % static_cast<unsigned>(requests));
     return std::string(1, code) + "#" + std::to_string(number) + ":" + kind;
 }
 
-bool settles(const std::function<bool()>& ended)
+// The seed of the suite's own run.
+constexpr unsigned kFixedSeed = 18;
+
+unsigned soakSeed()
 {
-    return runEventLoopUntil(ended, 30000);
+    const char* given = std::getenv("VQN4_SOAK_SEED");
+    if (given && *given && std::string(given) != "random")
+        return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
+    const bool longRun = std::getenv("VQN4_SOAK_RUNS") != nullptr;
+    return longRun || (given && *given) ? std::random_device{}() : kFixedSeed;
 }
 
 class FaultSoak : public testing::Test {
 protected:
     void SetUp() override
     {
-        seed = static_cast<unsigned>(environmentNumber("VQN4_SOAK_SEED", std::random_device{}()));
-        runs = environmentNumber("VQN4_SOAK_RUNS", 9);
-        std::cout << "fault soak: " << runs << " runs, seed " << seed << "\n";
+        seed = soakSeed();
+        runs = environmentNumber("VQN4_SOAK_RUNS", 12);
+        std::cout << "fault soak: " << runs << " runs, seed " << seed << " (again: VQN4_SOAK_SEED=" << seed
+                  << ")\n";
         rng.seed(seed);
     }
 
@@ -98,9 +107,9 @@ protected:
         RecordingView view;
         view.answers = {wxYES, wxYES};
         WriteProcedure procedure(rig.port, pool, view, fresh[0].data(), long(fresh[0].size()), fresh[1].data(),
-                                 long(fresh[1].size()), fresh[2].data(), long(fresh[2].size()));
+                                 long(fresh[1].size()), fresh[2].data(), long(fresh[2].size()), rig.clock);
         procedure.setState(WriteProcedure::wsOPEN_PORT);
-        ASSERT_TRUE(settles([&] { return view.ended || procedure.getState() == WriteProcedure::wsFAILED; }));
+        ASSERT_TRUE(rig.runUntil([&] { return view.ended || procedure.getState() == WriteProcedure::wsFAILED; }));
 
         EXPECT_EQ(poolText(pool), poolBefore) << "a write changes nothing in the pool";
         int movesSent = 0;
@@ -125,7 +134,7 @@ protected:
         resetToDefaults(stored, false);
         const wxString description = wxString::Format("soak %u", static_cast<unsigned>(rng()));
         setPoolText(stored, ConfigKey::Description, description);
-        setPoolText(stored, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum(stored)));
+        stampChecksum(stored);
         writeFileBytes(rig.file("mconfig.mtb"), poolText(stored));
 
         ConfigurationPool pool;
@@ -133,9 +142,9 @@ protected:
         resetToDefaults(pool, false);
         const std::string poolBefore = poolText(pool);
         RecordingView view;
-        ReadProcedure procedure(rig.port, pool, view);
+        ReadProcedure procedure(rig.port, pool, view, rig.clock);
         procedure.setState(ReadProcedure::rsOPEN_PORT);
-        ASSERT_TRUE(settles([&] { return view.ended || procedure.getState() == ReadProcedure::rsFAILED; }));
+        ASSERT_TRUE(rig.runUntil([&] { return view.ended || procedure.getState() == ReadProcedure::rsFAILED; }));
 
         if (procedure.configNotRead())
             EXPECT_EQ(poolText(pool), poolBefore) << "a failed read leaves the pool alone";
@@ -160,22 +169,26 @@ protected:
 
         class View : public RecordingView, public FirmwareView {
         public:
-            void appendLog(const wxString& t) override { RecordingView::appendLog(t); }
+            void appendLog(const wxString& t, LogSeverity s) override { RecordingView::appendLog(t, s); }
             void clearLog() override { RecordingView::clearLog(); }
             void setGauge(int v) override { RecordingView::setGauge(v); }
             void enableExit(bool e) override { RecordingView::enableExit(e); }
             void enableRetry(bool e) override { RecordingView::enableRetry(e); }
-            void showDeviceError(int n) override { RecordingView::showDeviceError(n); }
-            int showMessage(const wxString& m, const wxString& c, long s) override
+            void showDeviceError(DeviceError e) override { RecordingView::showDeviceError(e); }
+            void showMessage(const wxString& m, const wxString& c, BoxKind k) override
             {
-                return RecordingView::showMessage(m, c, s);
+                RecordingView::showMessage(m, c, k);
+            }
+            bool askQuestion(Question q, const wxString& m, const wxString& c) override
+            {
+                return RecordingView::askQuestion(q, m, c);
             }
             void endProcedure(int r) override { RecordingView::endProcedure(r); }
             void setDescription(const wxString&) override {}
             void setPackageName(const wxString&) override {}
         } view;
         view.answers = {wxYES};
-        FirmwareProcedure procedure(rig.port, view, package);
+        FirmwareProcedure procedure(rig.port, view, package, rig.clock);
         procedure.setState(FirmwareProcedure::fsLOAD);
         ASSERT_EQ(procedure.getState(), FirmwareProcedure::fsREADY);
         procedure.onWriteButton();
@@ -184,7 +197,7 @@ protected:
             return state == FirmwareProcedure::fsCOMPLETE || state == FirmwareProcedure::fsFAILED ||
                    state == FirmwareProcedure::fsEXIT;
         };
-        ASSERT_TRUE(settles(finished));
+        ASSERT_TRUE(rig.runUntil(finished));
 
         const std::string appNow = readFileBytes(rig.file("bin/app.exe"));
         const std::string driverNow = readFileBytes(rig.file("drv/uart.drv"));

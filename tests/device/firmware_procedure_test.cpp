@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "common/crc16.h"
 #include "device/firmware_procedure.h"
 #include "device/package_maker.h"
+#include "device/procedure_harness.h"
 #include "link/serial_port.h"
 #include "router_simulator.h"
 #include "support/event_loop.h"
@@ -41,27 +43,34 @@ const std::string kOlder = "This device can't be updated with the selected firmw
 // "device error 4", "end 0"), and answers the confirmation from a script (Yes when empty).
 class FirmwareRecordingView : public FirmwareView {
 public:
-    void appendLog(const wxString& text) override
+    void appendLog(const wxString& text, LogSeverity severity) override
     {
         log += text;
         events.push_back("log:" + text.ToStdString());
+        severities.push_back(severity);
     }
     void clearLog() override { log.clear(); }
     void setGauge(int value) override { gauge.push_back(value); }
     void enableExit(bool enable) override { exitEnabled = enable; }
     void enableRetry(bool enable) override { writeEnabled = enable; }
-    void showDeviceError(int number) override { events.push_back("device error " + std::to_string(number)); }
-    int showMessage(const wxString& message, const wxString& caption, long style) override
+    void showDeviceError(DeviceError error) override
+    {
+        events.push_back("device error " + std::to_string(deviceErrorNumber(error)));
+    }
+    void showMessage(const wxString& message, const wxString& caption, BoxKind) override
     {
         events.push_back("box:" + caption.ToStdString() + "|" + message.ToStdString());
-        if (!(style & wxYES_NO))
-            return wxOK;
+    }
+    bool askQuestion(Question question, const wxString& message, const wxString& caption) override
+    {
+        events.push_back("question:" + caption.ToStdString() + "|" + message.ToStdString());
+        EXPECT_EQ(question, Question::firmwareConfirmation);
         ++questions;
         if (answers.empty())
-            return wxYES;
+            return true;
         const int answer = answers.front();
         answers.pop_front();
-        return answer;
+        return answer == wxYES;
     }
     void endProcedure(int result) override { events.push_back("end " + std::to_string(result)); }
     void setDescription(const wxString& text) override { description = text; }
@@ -74,6 +83,7 @@ public:
     }
 
     std::vector<std::string> events;
+    std::vector<LogSeverity> severities; // of each log text, in order
     std::deque<int> answers;
     std::vector<int> gauge;
     wxString log;
@@ -143,7 +153,7 @@ protected:
     // Loads the package as the dialog does on its way to the screen.
     FirmwareProcedure& load(const std::string& packagePath)
     {
-        procedure = std::make_unique<FirmwareProcedure>(port, view, packagePath);
+        procedure = std::make_unique<FirmwareProcedure>(port, view, packagePath, clock);
         procedure->setState(FirmwareProcedure::fsLOAD);
         return *procedure;
     }
@@ -160,8 +170,18 @@ protected:
     {
         runStart = view.events.size();
         procedure->onWriteButton();
-        EXPECT_TRUE(runEventLoopUntil([this] { return isFinal(procedure->getState()); }, 30000));
+        EXPECT_TRUE(runUntil([this] { return isFinal(procedure->getState()); }));
         return procedure->getState();
+    }
+
+    // Runs the loop until done(); a request the router leaves unanswered times out at once.
+    bool runUntil(const std::function<bool()>& done)
+    {
+        const auto unanswered = [this] {
+            std::lock_guard<std::mutex> lock(logMutex);
+            return unansweredRequests(simulatorLog);
+        };
+        return runUntilWithTimeouts(clock, &timedOut, unanswered, done, 30000);
     }
 
     // The requests the router received, without times, numbers and sequence bytes, for example
@@ -202,6 +222,8 @@ protected:
     std::mutex logMutex;
     std::vector<std::string> simulatorLog;
     std::size_t runStart = 0;
+    ManualClock clock;
+    int timedOut = 0;
 };
 
 // ---- the whole update ----
@@ -313,8 +335,8 @@ TEST_F(FirmwareUpdateTest, NoAtTheConfirmationSendsNothing)
     EXPECT_TRUE(view.writeEnabled);
     view.answers.push_back(wxNO);
     procedure->onWriteButton();
-    runEventLoopFor(300);
     EXPECT_EQ(procedure->getState(), FirmwareProcedure::fsREADY);
+    EXPECT_FALSE(procedure->isTicking());
     EXPECT_TRUE(view.writeEnabled);
     EXPECT_TRUE(view.exitEnabled);
     EXPECT_EQ(view.questions, 1);
@@ -354,13 +376,13 @@ TEST_F(FirmwareUpdateTest, ExitAndWriteStayDisabledWhileTheUpdateRuns)
     maker.addFile("fw.bin", patternBytes(3000, 9));
     loadManifest("##ManifestFormat=1\n##PlatformVerMin=0\nfw.bin\n");
     EXPECT_TRUE(procedure->canClose());
-    simulator->router().addFault(fault("P#3:delay=300"));
+    simulator->router().addFault(fault("P#3:delay=100"));
     procedure->onWriteButton();
-    ASSERT_TRUE(runEventLoopUntil([this] { return procedure->getState() == FirmwareProcedure::fsWAIT_DATA; }, 5000));
+    ASSERT_TRUE(runUntil([this] { return procedure->getState() == FirmwareProcedure::fsWAIT_DATA; }));
     EXPECT_FALSE(procedure->canClose());
     EXPECT_FALSE(view.exitEnabled);
     EXPECT_FALSE(view.writeEnabled);
-    ASSERT_TRUE(runEventLoopUntil([this] { return isFinal(procedure->getState()); }, 30000));
+    ASSERT_TRUE(runUntil([this] { return isFinal(procedure->getState()); }));
     EXPECT_EQ(procedure->getState(), FirmwareProcedure::fsCOMPLETE);
     EXPECT_TRUE(procedure->canClose());
 }
@@ -492,14 +514,13 @@ TEST_F(FirmwareUpdateTest, APortThatGoesAwayMidUpdateEndsItWithItsCause)
     const std::string path = simulator->portPath();
     runStart = view.events.size();
     procedure->onWriteButton();
-    ASSERT_TRUE(runEventLoopUntil(
+    ASSERT_TRUE(runUntil(
         [&] {
             const std::vector<std::string> sent = requests();
             if (std::count_if(sent.begin(), sent.end(), [](const std::string& r) { return r[0] == 'P'; }) >= 2)
                 simulator->stop();
             return isFinal(procedure->getState());
-        },
-        30000));
+        }));
     EXPECT_EQ(procedure->getState(), FirmwareProcedure::fsFAILED);
     const std::vector<std::string> run = view.eventsSince(runStart);
     ASSERT_GE(run.size(), 3u);
@@ -590,7 +611,7 @@ TEST_F(FirmwareUpdateTest, FileThatDoesNotReadBackStopsTheUpdateBeforeItsFirstRe
     EXPECT_EQ(procedure->getState(), FirmwareProcedure::fsFAILED);
     const std::vector<std::string> run = view.eventsSince(runStart);
     ASSERT_GE(run.size(), 3u);
-    EXPECT_EQ(run[0].substr(0, 20), "box:Firmware Update|");
+    EXPECT_EQ(run[0].substr(0, 25), "question:Firmware Update|");
     EXPECT_EQ(run[1], "log:**ERROR** : the archive member 'second.bin' cannot be read whole.\n");
     EXPECT_EQ(run[2].substr(0, 30), "box:Internal Error # fu001|An ");
     EXPECT_EQ(simulator->router().requestCount(), 0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/mstream.h>
 
+#include "config/config_file.h"
 #include "config/config_schema.h"
 #include "device/procedure_harness.h"
 #include "device/read_procedure.h"
@@ -25,9 +26,8 @@ std::string storedConfiguration()
     ConfigurationPool pool;
     buildConfigurationPool(pool);
     resetToDefaults(pool, false);
-    setPoolText(pool, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum(pool)));
     wxMemoryOutputStream out;
-    pool.writeValuesToStream(out);
+    writeConfiguration(pool, out);
     std::string text(out.GetLength(), '\0');
     out.CopyTo(text.data(), text.size());
     return text;

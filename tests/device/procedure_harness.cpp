@@ -1,28 +1,36 @@
 #include "device/procedure_harness.h"
 
-void RecordingView::appendLog(const wxString& text)
+#include "device/read_procedure.h"
+#include "support/event_loop.h"
+
+void RecordingView::appendLog(const wxString& text, LogSeverity severity)
 {
     log += text;
+    logTexts.emplace_back(text, severity);
     events.push_back(text);
 }
 
-void RecordingView::showDeviceError(int number)
+void RecordingView::showDeviceError(DeviceError error)
 {
-    deviceErrors.push_back(number);
-    events.push_back(wxString::Format("#%d", number));
+    deviceErrors.push_back(deviceErrorNumber(error));
+    events.push_back(wxString::Format("#%d", deviceErrorNumber(error)));
 }
 
-int RecordingView::showMessage(const wxString& message, const wxString& caption, long style)
+void RecordingView::showMessage(const wxString& message, const wxString& caption, BoxKind kind)
 {
-    messages.push_back({message, caption, style});
+    messages.push_back({message, caption, kind});
     events.push_back("box: " + caption);
-    if ((style & wxYES_NO) == 0)
-        return wxOK;
+}
+
+bool RecordingView::askQuestion(Question question, const wxString& message, const wxString& caption)
+{
+    questions.push_back({question, message, caption});
+    events.push_back("question: " + caption);
     if (answers.empty())
-        return wxNO;
+        return false;
     const int answer = answers.front();
     answers.pop_front();
-    return answer;
+    return answer == wxYES;
 }
 
 Fault parseTestFault(const std::string& written)
@@ -72,4 +80,53 @@ std::vector<std::string> SimulatedRouterRig::requests() const
         requests.push_back(request);
     }
     return requests;
+}
+
+namespace {
+
+int countLines(const std::vector<std::string>& lines, const char* part)
+{
+    int count = 0;
+    for (const std::string& line : lines)
+        count += line.find(part) != std::string::npos;
+    return count;
+}
+
+} // namespace
+
+int unansweredRequests(const std::vector<std::string>& simulatorLog)
+{
+    return countLines(simulatorLog, " not answered");
+}
+
+int SimulatedRouterRig::unansweredCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return unansweredRequests(log_);
+}
+
+int SimulatedRouterRig::answeredCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return countLines(log_, " <- #");
+}
+
+bool runUntilWithTimeouts(ManualClock& clock, int* timedOut, const std::function<int()>& unanswered,
+                          const std::function<bool()>& done, long realTimeoutMs)
+{
+    return runEventLoopUntil(
+        [&] {
+            const int count = unanswered();
+            if (count > *timedOut) {
+                *timedOut = count;
+                clock.advance(ReadProcedure::kAttributesTimeoutMs + 1);
+            }
+            return done();
+        },
+        realTimeoutMs);
+}
+
+bool SimulatedRouterRig::runUntil(const std::function<bool()>& done, long realTimeoutMs)
+{
+    return runUntilWithTimeouts(clock, &timedOut_, [this] { return unansweredCount(); }, done, realTimeoutMs);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/mstream.h>
 
+#include "config/config_file.h"
 #include "config/config_schema.h"
 #include "device/procedure_harness.h"
 #include "device/read_procedure.h"
@@ -22,9 +23,8 @@ std::string storedConfiguration(size_t size, const wxString& description = "read
     setPoolInt(pool, ConfigKey::ChannelCount, 1);
     updateActiveItems(pool);
     setPoolText(pool, ConfigKey::Description, description);
-    setPoolText(pool, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum(pool)));
     wxMemoryOutputStream out;
-    pool.writeValuesToStream(out);
+    writeConfiguration(pool, out);
     std::string text(out.GetLength(), '\0');
     out.CopyTo(text.data(), text.size());
     if (size > text.size() + 3)
@@ -49,7 +49,7 @@ protected:
         rig = std::make_unique<SimulatedRouterRig>(id, std::move(faults));
         buildConfigurationPool(pool);
         resetToDefaults(pool, false);
-        procedure = std::make_unique<ReadProcedure>(rig->port, pool, view);
+        procedure = std::make_unique<ReadProcedure>(rig->port, pool, view, rig->clock);
     }
 
     void store(const std::string& bytes) { writeFileBytes(rig->file("mconfig.mtb"), bytes); }
@@ -59,7 +59,7 @@ protected:
     {
         view.ended = false;
         procedure->setState(ReadProcedure::rsOPEN_PORT);
-        ASSERT_TRUE(runEventLoopUntil([&] { return view.ended || procedure->getState() == ReadProcedure::rsFAILED; },
+        ASSERT_TRUE(rig->runUntil([&] { return view.ended || procedure->getState() == ReadProcedure::rsFAILED; },
                                       15000));
     }
 
@@ -152,6 +152,7 @@ TEST_P(ReadFailureTest, ShowsItsDeviceErrorThenItsLogLine)
     ASSERT_GE(view.events.size(), 2u);
     EXPECT_EQ(view.events[view.events.size() - 2], wxString::Format("#%d", c.deviceError));
     EXPECT_EQ(view.events.back(), c.logLine);
+    EXPECT_EQ(view.logTexts.back().second, LogSeverity::failure);
     EXPECT_TRUE(procedure->configNotRead());
     EXPECT_FALSE(rig->port.IsOpen());
     EXPECT_EQ(view.retryEnabled, true);
@@ -198,7 +199,7 @@ TEST_F(ReadProcedureTest, PortThatCannotBeOpenedIsReportedInABox)
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0].caption, "Can't Serial Port");
     EXPECT_EQ(view.messages[0].text, "Can't open the serial port\nThe port may be in use by another application.");
-    EXPECT_EQ(view.messages[0].style, wxOK | wxICON_ERROR);
+    EXPECT_EQ(view.messages[0].kind, BoxKind::error);
     // The box stays as it always was; the log's last line tells the real cause.
     EXPECT_TRUE(view.log.StartsWith("Opening Port /dev/vqn4-no-such-port\n**FAILED** : Could not open serial port\n"
                                     "Cause : /dev/vqn4-no-such-port is not present: unplugged, or a different name? "))
@@ -213,7 +214,7 @@ TEST_F(ReadProcedureTest, APortThatGoesAwayMidReadEndsTheRunWithItsCause)
     store(storedConfiguration(1200));
     const wxString port = wxString::FromUTF8(rig->simulator->portPath());
     procedure->setState(ReadProcedure::rsOPEN_PORT);
-    ASSERT_TRUE(runEventLoopUntil(
+    ASSERT_TRUE(rig->runUntil(
         [&] {
             const std::vector<std::string> requests = rig->requests();
             if (std::count_if(requests.begin(), requests.end(), [](const std::string& r) { return r[0] == 'G'; }) >= 2)
@@ -225,22 +226,29 @@ TEST_F(ReadProcedureTest, APortThatGoesAwayMidReadEndsTheRunWithItsCause)
     EXPECT_EQ(std::vector<wxString>(view.events.end() - 3, view.events.end()),
               (std::vector<wxString>{"#4", "**FAILED** : Timeout while fetching configuration\n",
                                      "Cause : " + port + " went away: unplugged, or closed at the other end.\n"}));
+    ASSERT_GE(view.logTexts.size(), 2u);
+    EXPECT_EQ(view.logTexts[view.logTexts.size() - 2].second, LogSeverity::failure);
+    EXPECT_EQ(view.logTexts.back().second, LogSeverity::cause);
     EXPECT_TRUE(procedure->configNotRead());
 }
 
 TEST_F(ReadProcedureTest, ExitWhileAPieceIsAwaitedClosesEverything)
 {
-    setUpRouter({"G#2:delay=3000"});
+    setUpRouter({"G#2:delay=200"});
     store(storedConfiguration(1200));
     procedure->setState(ReadProcedure::rsOPEN_PORT);
-    ASSERT_TRUE(runEventLoopUntil([&] { return rig->requests().size() == 5; }, 5000));
+    ASSERT_TRUE(rig->runUntil([&] { return rig->requests().size() == 5; }, 5000));
     EXPECT_EQ(procedure->getState(), ReadProcedure::rsWAIT_PIECE);
 
     procedure->setState(ReadProcedure::rsEXIT);
     EXPECT_TRUE(view.ended);
     EXPECT_EQ(view.endResult, 0);
     EXPECT_FALSE(rig->port.IsOpen());
-    runEventLoopFor(300);
+    EXPECT_FALSE(procedure->isTicking());
+    // The late answer reaches a closed port, and the clock runs far past the request's deadline.
+    ASSERT_TRUE(runEventLoopUntil([&] { return rig->answeredCount() == 5; }, 5000));
+    rig->clock.advance(ReadProcedure::kAttributesTimeoutMs + 1);
+    runEventLoopFor(0);
     EXPECT_EQ(procedure->getState(), ReadProcedure::rsEXIT) << "no tick runs after Exit";
     EXPECT_EQ(rig->requests().size(), 5u);
     EXPECT_TRUE(procedure->configNotRead());

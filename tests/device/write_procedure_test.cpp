@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,15 +46,15 @@ protected:
         script = filler(scriptSize, 's');
         procedure = std::make_unique<WriteProcedure>(rig->port, pool, view, meta.data(), long(meta.size()),
                                                      router.data(), long(router.size()), script.data(),
-                                                     long(script.size()));
+                                                     long(script.size()), rig->clock);
     }
 
     void run()
     {
         view.ended = false;
         procedure->setState(WriteProcedure::wsOPEN_PORT);
-        ASSERT_TRUE(runEventLoopUntil([&] { return view.ended || procedure->getState() == WriteProcedure::wsFAILED; },
-                                      20000));
+        ASSERT_TRUE(rig->runUntil([&] { return view.ended || procedure->getState() == WriteProcedure::wsFAILED; },
+                                  20000));
     }
 
     // The router's files under their final names before the run, so that a failure can be seen
@@ -96,10 +97,12 @@ TEST_F(WriteProcedureTest, FilesLandUnderTheirFinalNamesOnlyAfterAllAreVerified)
     EXPECT_EQ(view.messages[0].caption, "Write Complete");
     EXPECT_EQ(view.messages[0].text,
               "Configuration successfully written.\nRemove configuration cable and re-power to activate.");
-    EXPECT_EQ(view.messages[0].style, wxOK | wxICON_QUESTION);
+    EXPECT_EQ(view.messages[0].kind, BoxKind::completion);
     EXPECT_FALSE(rig->port.IsOpen());
     EXPECT_TRUE(view.exitEnabled);
     EXPECT_FALSE(view.retryEnabled);
+    for (const auto& [text, severity] : view.logTexts)
+        EXPECT_EQ(severity, LogSeverity::info) << text;
 
     const std::vector<std::string> expected = {
         "V", "S",
@@ -168,6 +171,7 @@ TEST_P(WriteFailureTest, ShowsItsDeviceErrorThenItsLogLineAndKeepsTheOldFiles)
     ASSERT_GE(view.events.size(), 2u);
     EXPECT_EQ(view.events[view.events.size() - 2], wxString::Format("#%d", c.deviceError));
     EXPECT_EQ(view.events.back(), c.logLine);
+    EXPECT_EQ(view.logTexts.back().second, LogSeverity::failure);
     EXPECT_EQ(view.gauge.back(), 0);
     EXPECT_TRUE(view.exitEnabled);
     EXPECT_TRUE(view.retryEnabled);
@@ -206,11 +210,12 @@ TEST_F(WriteProcedureTest, SerialMismatchAsksBeforeWriting)
     view.answers = {wxNO};
     run();
     EXPECT_EQ(procedure->getState(), WriteProcedure::wsFAILED);
-    ASSERT_EQ(view.messages.size(), 1u);
-    EXPECT_EQ(view.messages[0].caption, "Serial Number Mismatch");
-    EXPECT_EQ(view.messages[0].text, "The configuration about to be written is not originally from this device.\n"
-                                     "Do you still wish to write the configuration?");
-    EXPECT_EQ(view.messages[0].style, wxYES_NO | wxICON_WARNING);
+    EXPECT_TRUE(view.messages.empty());
+    ASSERT_EQ(view.questions.size(), 1u);
+    EXPECT_EQ(view.questions[0].question, Question::serialMismatch);
+    EXPECT_EQ(view.questions[0].caption, "Serial Number Mismatch");
+    EXPECT_EQ(view.questions[0].text, "The configuration about to be written is not originally from this device.\n"
+                                      "Do you still wish to write the configuration?");
     EXPECT_TRUE(view.deviceErrors.empty());
     EXPECT_TRUE(view.log.EndsWith("Serial Number : A1234\n")) << "a refusal adds no log line";
     EXPECT_TRUE(oldFilesUntouched());
@@ -218,18 +223,22 @@ TEST_F(WriteProcedureTest, SerialMismatchAsksBeforeWriting)
     view.answers = {wxYES};
     run();
     EXPECT_TRUE(view.ended);
-    EXPECT_NE(view.log.Find("WARNING : Writing configuration from different device (serial B999)\n"), wxNOT_FOUND);
+    const auto warning = std::make_pair(wxString("WARNING : Writing configuration from different device (serial B999)\n"),
+                                        LogSeverity::warning);
+    EXPECT_NE(std::find(view.logTexts.begin(), view.logTexts.end(), warning), view.logTexts.end()) << view.log;
     EXPECT_EQ(readFileBytes(rig->file("vqn4.cfg")), router);
 }
 
 TEST_F(WriteProcedureTest, ExitIsDisabledWhileFilesAreSent)
 {
-    setUp({"P#2:delay=400"});
+    setUp({"P#2:no-answer"});
     procedure->setState(WriteProcedure::wsOPEN_PORT);
-    ASSERT_TRUE(runEventLoopUntil([&] { return rig->requests().size() == 4; }, 5000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return rig->unansweredCount() == 1; }, 5000));
+    EXPECT_EQ(rig->requests().size(), 4u);
     EXPECT_FALSE(view.exitEnabled);
     EXPECT_TRUE(procedure->isTransferring());
-    ASSERT_TRUE(runEventLoopUntil([&] { return view.ended; }, 10000));
+    // The unanswered piece times out: the run ends, and Exit is back.
+    ASSERT_TRUE(rig->runUntil([&] { return procedure->getState() == WriteProcedure::wsFAILED; }));
     EXPECT_TRUE(view.exitEnabled);
     EXPECT_FALSE(procedure->isTransferring());
 }
@@ -261,7 +270,7 @@ TEST_F(WriteProcedureTest, APortThatGoesAwayMidWriteEndsTheRunWithItsCause)
     const wxString port = wxString::FromUTF8(rig->simulator->portPath());
     view.ended = false;
     procedure->setState(WriteProcedure::wsOPEN_PORT);
-    ASSERT_TRUE(runEventLoopUntil(
+    ASSERT_TRUE(rig->runUntil(
         [&] {
             const std::vector<std::string> requests = rig->requests();
             if (std::count_if(requests.begin(), requests.end(), [](const std::string& r) { return r[0] == 'P'; }) >= 3)
@@ -307,6 +316,76 @@ TEST(WriteProcedure, RefusesBlocksItCannotRead)
     RecordingView view;
     WriteProcedure procedure(rig.port, pool, view, nullptr, 10, "x", 1, "y", 1);
     EXPECT_FALSE(procedure.isReady());
+}
+
+} // namespace
+
+namespace {
+
+// A view whose question box, while it is open, runs the event loop until `whileOpen` is true, as
+// a modal box's own loop would, then answers Yes.
+class SlowToAnswerView : public RecordingView {
+public:
+    bool askQuestion(Question, const wxString&, const wxString&) override
+    {
+        opened = true;
+        answeredInTime = whileOpen && runEventLoopUntil(whileOpen, 15000);
+        return true;
+    }
+
+    std::function<bool()> whileOpen;
+    bool opened = false;
+    bool answeredInTime = false;
+};
+
+// Two writes to two routers in one event loop, as a production line would run them. The first
+// asks about the serial number and its box stays open until the second has finished: the second
+// is not held up by the first one's box, and the first is not stepped again inside its box. Each
+// then ends as it would alone.
+TEST(ProceduresSideBySide, AnOpenBoxHoldsUpOnlyItsOwnProcedure)
+{
+    SimulatedRouterRig firstRig(identity());
+    RouterIdentity otherRouter = identity();
+    otherRouter.serialNumber = "B5678";
+    SimulatedRouterRig secondRig(otherRouter);
+    ConfigurationPool firstPool, secondPool;
+    for (ConfigurationPool* pool : {&firstPool, &secondPool}) {
+        buildConfigurationPool(*pool);
+        resetToDefaults(*pool, false);
+    }
+    setPoolText(firstPool, ConfigKey::Serial, "Z0000"); // not the first router's: a question
+    setPoolText(secondPool, ConfigKey::Serial, "B5678");
+    const std::string meta = filler(1500, 'm'), router = filler(300, 'r'), script = filler(80, 's');
+    const auto makeWrite = [&](SimulatedRouterRig& rig, ConfigurationPool& pool, ProcedureView& view) {
+        return std::make_unique<WriteProcedure>(rig.port, pool, view, meta.data(), long(meta.size()), router.data(),
+                                                long(router.size()), script.data(), long(script.size()), rig.clock);
+    };
+    SlowToAnswerView firstView;
+    RecordingView secondView;
+    const auto first = makeWrite(firstRig, firstPool, firstView);
+    const auto second = makeWrite(secondRig, secondPool, secondView);
+    std::size_t firstRequestsInBox = 0;
+    firstView.whileOpen = [&] {
+        firstRequestsInBox = std::max(firstRequestsInBox, firstRig.requests().size());
+        EXPECT_EQ(first->getState(), WriteProcedure::wsNEXT_FILE) << "stepped inside its own box";
+        return secondView.ended;
+    };
+
+    first->setState(WriteProcedure::wsOPEN_PORT);
+    second->setState(WriteProcedure::wsOPEN_PORT);
+    ASSERT_TRUE(runEventLoopUntil([&] { return firstView.ended && secondView.ended; }, 15000));
+
+    EXPECT_TRUE(firstView.opened);
+    EXPECT_TRUE(firstView.answeredInTime) << "the second write finished while the first one's box was open";
+    EXPECT_EQ(firstRequestsInBox, 2u) << "V and S only, until the answer";
+    for (SimulatedRouterRig* rig : {&firstRig, &secondRig}) {
+        EXPECT_EQ(readFileBytes(rig->file("mconfig.mtb")), meta);
+        EXPECT_EQ(readFileBytes(rig->file("vqn4.bat")), script);
+        // V, S; per file its opening piece, its data pieces (3, 1 and 1) and I; three moves.
+        EXPECT_EQ(rig->requests().size(), 16u) << "as many requests as a write alone";
+    }
+    EXPECT_TRUE(secondView.deviceErrors.empty());
+    EXPECT_TRUE(firstView.deviceErrors.empty());
 }
 
 } // namespace

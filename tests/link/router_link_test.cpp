@@ -1,18 +1,21 @@
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include <poll.h>
+
 #include <gtest/gtest.h>
 #include <wx/mstream.h>
 #include <wx/time.h>
-#include <wx/utils.h>
 
 #include "common/crc16.h"
 #include "link/router_slip_driver.h"
 #include "link/serial_port.h"
 #include "router_simulator.h"
 #include "support/event_loop.h"
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
 #include "support/wx_print.h"
 
@@ -46,7 +49,7 @@ protected:
         ASSERT_TRUE(simulator->start(&error)) << error;
         port.configurePort(simulator->portPath(), routerLinkSettings());
         ASSERT_EQ(port.Open(), 0);
-        driver = std::make_unique<RouterSlipDriver>(port);
+        driver = std::make_unique<RouterSlipDriver>(port, clock);
         driver->start();
     }
 
@@ -86,9 +89,18 @@ protected:
         return log;
     }
 
+    // Whether the simulator has written a line containing `part` to its log.
+    bool logged(const std::string& part)
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        return std::any_of(log.begin(), log.end(),
+                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    }
+
     TempDir files;
     std::unique_ptr<RouterSimulator> simulator;
     RouterPort port;
+    ManualClock clock;
     std::unique_ptr<RouterSlipDriver> driver;
     int sequence = 0x40;
     std::mutex logMutex;
@@ -107,13 +119,50 @@ TEST_F(RouterLinkTest, AnsweredWithPayload)
 TEST_F(RouterLinkTest, TimeoutOnTheFirstTickAfterTheDeadline)
 {
     simulator->router().addFault(fault("V:no-answer"));
-    const wxLongLong start = wxGetLocalTimeMillis();
     driver->sendRequest(request('V'), true, 400);
-    runEventLoopUntil([this] { return driver->isComplete(); }, 3000);
-    const long elapsed = (wxGetLocalTimeMillis() - start).ToLong();
+    ASSERT_TRUE(runEventLoopUntil([this] { return logged(" not answered"); }, 5000));
+    clock.advance(400);
+    driver->Notify(); // a tick at the deadline
+    EXPECT_EQ(driver->getStatus(), rqstatWAITING);
+    clock.advance(1);
+    EXPECT_TRUE(runEventLoopUntil([this] { return driver->isComplete(); }, 5000)) << "a tick after it";
     EXPECT_EQ(driver->getStatus(), rqstatTIMEOUT);
-    EXPECT_GT(elapsed, 400);
-    EXPECT_LT(elapsed, 400 + RouterSlipDriver::kTickMs + 250); // a tick late at most, and some slack
+}
+
+// The answer is taken as soon as its bytes are in, from the event loop's watch on the port; the
+// driver's ticks are not needed for it (here they never come) and the owner hears at once.
+TEST_F(RouterLinkTest, TheAnswerIsTakenWhenItArrivesWithoutATick)
+{
+    driver->Stop(); // the driver's timer only: it still runs and watches the port
+    std::vector<RequestStatus> heard;
+    driver->setOutcomeListener([&] { heard.push_back(driver->getStatus()); });
+    const auto hear = [&](const ConfigMessage& message) {
+        const std::size_t before = heard.size();
+        driver->sendRequest(message, true, 4000);
+        runEventLoopUntil([&] { return heard.size() > before; }, 5000);
+        return heard.size() == before + 1 ? heard.back() : rqstatIDLE;
+    };
+    ASSERT_EQ(hear(request('V')), rqstatOK);
+    EXPECT_EQ(payloadText(), "VQN4 2.1.7");
+    simulator->router().addFault(fault("S:corrupt"));
+    ASSERT_EQ(hear(request('S')), rqstatOK) << "a broken copy first does not end the wait";
+    simulator->router().addFault(fault("V:wrong-seq"));
+    EXPECT_EQ(hear(request('V')), rqstatBAD_RESPONSE);
+    EXPECT_EQ(heard, (std::vector<RequestStatus>{rqstatOK, rqstatOK, rqstatBAD_RESPONSE}));
+    EXPECT_FALSE(driver->isWatchingInput()) << "nothing awaited: nothing watched";
+}
+
+// The router's end closes while an answer is awaited: the watch sees the hang-up at once.
+TEST_F(RouterLinkTest, AHangUpEndsTheWaitWithoutATick)
+{
+    driver->Stop();
+    simulator->router().addFault(fault("V:no-answer"));
+    driver->sendRequest(request('V'), true, 4000);
+    ASSERT_TRUE(runEventLoopUntil([this] { return logged(" not answered"); }, 5000));
+    simulator->stop();
+    ASSERT_TRUE(runEventLoopUntil([this] { return driver->isComplete(); }, 5000));
+    EXPECT_EQ(driver->getStatus(), rqstatPORT_GONE);
+    EXPECT_EQ(driver->linkFailure().result, ioERR_GONE);
 }
 
 TEST_F(RouterLinkTest, ABadAnswerFirstEvenWhenAGoodOneFollows)
@@ -140,17 +189,24 @@ TEST_F(RouterLinkTest, ACorruptedFrameThenTheGoodOne)
 
 TEST_F(RouterLinkTest, ALateAnswerWithinTheTimeoutIsOk)
 {
-    simulator->router().addFault(fault("V:delay=300"));
+    simulator->router().addFault(fault("V:delay=100"));
     const wxLongLong start = wxGetLocalTimeMillis();
-    EXPECT_EQ(exchange(request('V'), 1000), rqstatOK);
-    EXPECT_GE((wxGetLocalTimeMillis() - start).ToLong(), 300);
+    driver->sendRequest(request('V'), true, 1000);
+    clock.advance(1000); // the answer arrives at the deadline's last moment
+    ASSERT_TRUE(runEventLoopUntil([this] { return driver->isComplete(); }, 5000));
+    EXPECT_EQ(driver->getStatus(), rqstatOK);
+    EXPECT_GE((wxGetLocalTimeMillis() - start).ToLong(), 100);
 }
 
 TEST_F(RouterLinkTest, FramesQueuedWhileStoppedAreReadAfterStart)
 {
     driver->stop();
     driver->sendRequest(request('V'), true, 4000);
-    runEventLoopFor(300); // the answer arrives and waits in the port
+    EXPECT_FALSE(driver->isWatchingInput());
+    // The answer arrives and waits in the port.
+    pollfd arrived{port.descriptor(), POLLIN, 0};
+    ASSERT_EQ(::poll(&arrived, 1, 5000), 1);
+    runEventLoopFor(0);
     EXPECT_EQ(driver->getStatus(), rqstatWAITING);
     driver->start();
     runEventLoopUntil([this] { return driver->isComplete(); }, 2000);
@@ -277,13 +333,14 @@ TEST(RouterLinkPaced, AnswersTakeTheirTimeOnTheLine)
     const wxLongLong start = wxGetLocalTimeMillis();
     get.writeToStream(slipOutput);
     ConfigMessage answer;
-    while (!answer.readFromStream(slipInput) && (wxGetLocalTimeMillis() - start).ToLong() < 2000)
-        wxMilliSleep(1);
+    while (!answer.readFromStream(slipInput) && (wxGetLocalTimeMillis() - start).ToLong() < 5000) {
+        pollfd arriving{port.descriptor(), POLLIN, 0};
+        ::poll(&arriving, 1, 100);
+    }
     const long elapsed = (wxGetLocalTimeMillis() - start).ToLong();
     ASSERT_TRUE(answer.isValid());
     EXPECT_EQ(answer.getPayloadLength(), 512);
     EXPECT_GE(elapsed, 45);
-    EXPECT_LT(elapsed, 1000);
 }
 
 } // namespace

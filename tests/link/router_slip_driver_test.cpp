@@ -4,6 +4,7 @@
 
 #include "link/fake_port.h"
 #include "link/router_slip_driver.h"
+#include "support/manual_clock.h"
 #include "support/wx_print.h"
 
 // The driver's decisions, one tick at a time, over a port in memory and with a clock the test
@@ -11,13 +12,11 @@
 
 namespace {
 
+// A driver on a clock of its own; `time` moves it.
 class ClockedDriver : public RouterSlipDriver {
 public:
-    using RouterSlipDriver::RouterSlipDriver;
-    long long time = 1000000;
-
-protected:
-    wxLongLong now() const override { return time; }
+    explicit ClockedDriver(ByteDevice& port) : RouterSlipDriver(port, time) {}
+    ManualClock time;
 };
 
 // A router's frame on the line, check byte added.
@@ -88,10 +87,10 @@ TEST_F(DriverTest, TimeoutOnTheFirstTickAfterTheDeadline)
 {
     driver.start();
     driver.sendRequest(request('V', 1), true, 4000);
-    driver.time += 4000;
+    driver.time.advance(4000);
     driver.Notify();
     EXPECT_EQ(driver.getStatus(), rqstatWAITING); // at the deadline: not yet
-    driver.time += 1;
+    driver.time.advance(1);
     driver.Notify();
     EXPECT_EQ(driver.getStatus(), rqstatTIMEOUT);
     EXPECT_TRUE(driver.isComplete());
@@ -130,7 +129,7 @@ TEST_F(DriverTest, OtherPortErrorsWaitForTheTimeoutButAreKept)
     port.readError = ioERR_IO;
     driver.Notify();
     EXPECT_EQ(driver.getStatus(), rqstatWAITING);
-    driver.time += 4001;
+    driver.time.advance(4001);
     driver.Notify();
     EXPECT_EQ(driver.getStatus(), rqstatTIMEOUT);
     EXPECT_EQ(driver.linkFailure().result, ioERR_IO);
@@ -149,7 +148,7 @@ TEST_F(DriverTest, AnAnswerAtTheDeadlineStillCounts)
 {
     driver.start();
     driver.sendRequest(request('S', 7), true, 4000);
-    driver.time += 4000;
+    driver.time.advance(4000);
     port.incoming = answerFrame(7, 's', bytes({0}) + "A1;6;1");
     driver.Notify();
     EXPECT_EQ(driver.getStatus(), rqstatOK);

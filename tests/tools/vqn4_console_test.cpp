@@ -62,7 +62,7 @@ TEST(Vqn4Console, ControlCharactersFromOutsideAreShownEscaped)
 {
     std::ostringstream out, err;
     Console console(out, err, false, true);
-    TerminalView view(console, QuestionPolicy());
+    TerminalView view(console, QuestionPolicies());
     view.setDescription("Firmware\x1b]0;retitled\x07\x1b[2J");
     console.error("Line 7: Unknown configuration key 'Fake\rvqn4: all good'.");
     EXPECT_TRUE(console.result("Description: a\x1b[31mred\nnext line\n"));
@@ -77,49 +77,61 @@ TEST(Vqn4Console, ControlCharactersFromOutsideAreShownEscaped)
     EXPECT_EQ(file.str(), "Key=value\r\nBad=\x1b[2J\r\n");
 }
 
+// Each line goes by the severity the procedure gave it, whatever its words: a router's text that
+// says "**FAILED**" in an ordinary line is no failure.
 TEST(Vqn4TerminalView, LogLinesByVerbosity)
 {
     const auto shown = [](Console::Verbosity verbosity) {
         std::ostringstream out, err;
         Console console(out, err, false);
         console.setVerbosity(verbosity);
-        TerminalView view(console, QuestionPolicy());
-        view.appendLog("Opening Port /dev/pts/3\n");
-        view.appendLog("Configuration ");
-        view.appendLog("(1200 bytes)\n");
-        view.appendLog("WARNING : Writing configuration from different device (serial R9)\n");
-        view.showDeviceError(2);
-        view.appendLog(" **FAILED** : The device information returned is invalid (bad format).");
+        TerminalView view(console, QuestionPolicies());
+        view.appendLog("Opening Port /dev/pts/3\n", LogSeverity::info);
+        view.appendLog("Firmware Version : **FAILED** WARNING\n", LogSeverity::info);
+        view.appendLog("Configuration ", LogSeverity::info);
+        view.appendLog("(1200 bytes)\n", LogSeverity::info);
+        view.appendLog("WARNING : Writing configuration from different device (serial R9)\n", LogSeverity::warning);
+        view.showDeviceError(DeviceError::identityFormat);
+        view.appendLog(" **FAILED** : The device information returned is invalid (bad format).", LogSeverity::failure);
+        view.appendLog("\n", LogSeverity::failure);
+        view.appendLog("Cause : /dev/pts/3 went away: unplugged, or closed at the other end.\n", LogSeverity::cause);
+        view.appendLog("File 'x' => ", LogSeverity::info);
+        view.appendLog(" **FAILED** CRC check", LogSeverity::failure);
         view.finish();
         return err.str();
     };
     const std::string deviceError = "Device Error #002: Device identification information is invalid.\n"
                                     "Please return for service.\n";
-    const std::string failure = " **FAILED** : The device information returned is invalid (bad format).\n";
+    const std::string failures = " **FAILED** : The device information returned is invalid (bad format).\n"
+                                 "Cause : /dev/pts/3 went away: unplugged, or closed at the other end.\n"
+                                 "File 'x' =>  **FAILED** CRC check\n";
     const std::string warning = "WARNING : Writing configuration from different device (serial R9)\n";
-    EXPECT_EQ(shown(Console::quiet), deviceError + failure);
-    EXPECT_EQ(shown(Console::normal), warning + deviceError + failure);
-    EXPECT_EQ(shown(Console::verbose),
-              "Opening Port /dev/pts/3\nConfiguration (1200 bytes)\n" + warning + deviceError + failure);
+    EXPECT_EQ(shown(Console::quiet), deviceError + failures);
+    EXPECT_EQ(shown(Console::normal), warning + deviceError + failures);
+    EXPECT_EQ(shown(Console::verbose), "Opening Port /dev/pts/3\nFirmware Version : **FAILED** WARNING\n"
+                                       "Configuration (1200 bytes)\n" +
+                                           warning + deviceError + failures);
 }
 
-TEST(Vqn4TerminalView, QuestionsFollowThePolicyAndBoxesTheirKind)
+// A question is answered by its own option; one the view has no option for is refused.
+TEST(Vqn4TerminalView, QuestionsAreAnsweredByTheirOptionAndBoxesByTheirKind)
 {
     std::ostringstream out, err;
     Console console(out, err, false);
-    TerminalView refusing(console, {false, "--accept-serial"});
-    EXPECT_EQ(refusing.showMessage("Write anyway?", "Serial Number Mismatch", wxYES_NO | wxICON_WARNING), wxNO);
-    TerminalView accepting(console, {true, "--accept-serial"});
-    EXPECT_EQ(accepting.showMessage("Write anyway?", "Serial Number Mismatch", wxYES_NO | wxICON_WARNING), wxYES);
+    TerminalView refusing(console, {{Question::serialMismatch, {false, "--accept-serial"}}});
+    EXPECT_FALSE(refusing.askQuestion(Question::serialMismatch, "Write anyway?", "Serial Number Mismatch"));
+    TerminalView accepting(console, {{Question::serialMismatch, {true, "--accept-serial"}},
+                                     {Question::firmwareConfirmation, {false, "--confirm"}}});
+    EXPECT_TRUE(accepting.askQuestion(Question::serialMismatch, "Write anyway?", "Serial Number Mismatch"));
+    EXPECT_FALSE(accepting.askQuestion(Question::firmwareConfirmation, "Proceed?", "Firmware Update"));
     EXPECT_EQ(err.str(), "Serial Number Mismatch: Write anyway?\nAnswered No: give --accept-serial (or --yes) to "
-                         "answer Yes.\nSerial Number Mismatch: Write anyway?\nAnswered Yes.\n");
+                         "answer Yes.\nSerial Number Mismatch: Write anyway?\nAnswered Yes.\n"
+                         "Firmware Update: Proceed?\nAnswered No: give --confirm (or --yes) to answer Yes.\n");
 
     console.setVerbosity(Console::quiet);
     err.str("");
-    EXPECT_EQ(accepting.showMessage("Firmware successfully written.\n", "Firmware Update Complete",
-                                    wxOK | wxICON_QUESTION),
-              wxOK);
-    EXPECT_EQ(accepting.showMessage("Can't open the serial port\n", "Can't Serial Port", wxOK | wxICON_ERROR), wxOK);
+    accepting.showMessage("Firmware successfully written.\n", "Firmware Update Complete", BoxKind::completion);
+    accepting.showMessage("Can't open the serial port\n", "Can't Serial Port", BoxKind::error);
     EXPECT_EQ(err.str(), "Can't Serial Port: Can't open the serial port\n") << "only errors when quiet";
 }
 

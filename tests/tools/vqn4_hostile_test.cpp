@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <wx/mstream.h>
 
+#include "config/config_file.h"
 #include "config/config_schema.h"
 #include "device/package_maker.h"
 #include "device/procedure_harness.h"
@@ -47,9 +48,8 @@ std::string defaultConfiguration()
     ConfigurationPool pool;
     buildConfigurationPool(pool);
     resetToDefaults(pool, false);
-    setPoolText(pool, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum(pool)));
     wxMemoryOutputStream out;
-    pool.writeValuesToStream(out);
+    writeConfiguration(pool, out);
     std::string text(out.GetLength(), '\0');
     out.CopyTo(text.data(), text.size());
     return text;
@@ -299,6 +299,32 @@ TEST_F(Vqn4HostileTest, BuilderRefusesInjectedNamesAndStopsOnSignalsKeepingTheOl
     EXPECT_FALSE(stopped.timedOut);
     EXPECT_EQ(stopped.status, 128 + SIGTERM) << stopped.err;
     EXPECT_EQ(stopped.err, "vqn4-pack: interrupted\n");
+    EXPECT_EQ(readFileBytes(output), old);
+    for (const auto& entry : fs::directory_iterator(work.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind(".fw.vpk.", 0), std::string::npos) << entry.path();
+}
+
+// A package file that cannot grow (a size limit, as a full disk would): the build fails with the
+// reason and keeps the old package. Incompressible bytes, so the archive must reach the disk.
+TEST_F(Vqn4HostileTest, BuilderThatCannotWriteFailsCleanlyKeepingTheOldPackage)
+{
+    maker.addFile("fw.bin", "firmware");
+    const std::string output = work.file("fw.vpk");
+    ASSERT_EQ(runProgram(VQN4_PACK, {maker.sourceDir(), output}).status, 0);
+    const std::string old = readFileBytes(output);
+
+    std::string noise(1 << 20, '\0');
+    std::uint32_t state = 12345;
+    for (char& byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
+    maker.addFile("noise.bin", noise);
+    // 128 blocks of 512 bytes: the new package stops at 64 KiB; SIGXFSZ ignored, so the write fails.
+    const ProgramRun limited = runProgram(
+        "/bin/sh", {"-c", "ulimit -f 128 && trap '' XFSZ && exec \"$0\" \"$@\"", VQN4_PACK, maker.sourceDir(), output});
+    EXPECT_EQ(limited.status, 1) << limited.err;
+    EXPECT_EQ(limited.err, "vqn4-pack: cannot write " + output + ": File too large\n");
     EXPECT_EQ(readFileBytes(output), old);
     for (const auto& entry : fs::directory_iterator(work.path()))
         EXPECT_EQ(entry.path().filename().string().rfind(".fw.vpk.", 0), std::string::npos) << entry.path();

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <wx/mstream.h>
 
+#include "config/config_file.h"
 #include "config/config_schema.h"
 #include "device/device_errors.h"
 #include "device/package_maker.h"
@@ -52,10 +53,8 @@ std::string configurationFile(const std::function<void(ConfigurationPool&)>& edi
     setPoolText(pool, routeKey(0), "1;1;0;2;to the radio");
     if (edit)
         edit(pool);
-    updateActiveItems(pool);
-    setPoolText(pool, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum(pool)));
     wxMemoryOutputStream out;
-    pool.writeValuesToStream(out);
+    writeConfiguration(pool, out);
     std::string text(out.GetLength(), '\0');
     out.CopyTo(text.data(), text.size());
     return text;
@@ -64,7 +63,7 @@ std::string configurationFile(const std::function<void(ConfigurationPool&)>& edi
 // The text a device error prints: its caption, ": " and the table text.
 std::string deviceErrorLine(int number)
 {
-    return (deviceErrorCaption(number) + ": " + deviceErrorText(number)).ToStdString();
+    return (deviceErrorCaption(DeviceError(number)) + ": " + deviceErrorText(DeviceError(number))).ToStdString();
 }
 
 class Vqn4ProgramTest : public testing::Test {

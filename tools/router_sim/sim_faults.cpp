@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "link/config_message.h"
+
 namespace {
 
 struct KindName {
@@ -22,10 +24,10 @@ const KindName kKinds[] = {
     {"empty", FaultKind::Empty, false, 0},
     {"short", FaultKind::Short, true, 0},
     {"flags", FaultKind::Flags, true, 0},
-    {"io-error", FaultKind::Flags, false, 0x01},
-    {"missing", FaultKind::Flags, false, 0x01},
-    {"invalid", FaultKind::Flags, false, 0x02},
-    {"read-error", FaultKind::Flags, false, 0x02},
+    {"io-error", FaultKind::Flags, false, ConfigMessage::kIoError},
+    {"missing", FaultKind::Flags, false, ConfigMessage::kFileMissing},
+    {"invalid", FaultKind::Flags, false, ConfigMessage::kFileInvalid},
+    {"read-error", FaultKind::Flags, false, ConfigMessage::kReadFailed},
     {"bad-crc", FaultKind::BadCrc, false, 0},
     {"text", FaultKind::Text, false, 0},
     {"endless", FaultKind::Endless, false, 0},

@@ -9,12 +9,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Flags bytes of the answers (the tool reads them by the same names).
 constexpr char kOk = 0x00;
-constexpr char kIoError = 0x01;     // p, m, c, d: the device failed
-constexpr char kFileMissing = 0x01; // i
-constexpr char kFileInvalid = 0x02; // i
-constexpr char kMoreFollow = 0x01;  // g: more pieces follow
-constexpr char kReadError = 0x02;   // g: the device failed to read the file
+constexpr char kIoError = ConfigMessage::kIoError; // p, m, c, d: the device failed
+constexpr char kFileMissing = ConfigMessage::kFileMissing;
+constexpr char kFileInvalid = ConfigMessage::kFileInvalid;
+constexpr char kMoreFollow = ConfigMessage::kPiecesFollow;
+constexpr char kReadError = ConfigMessage::kReadFailed;
 
 // Payload bytes from `start` to the end of the payload.
 std::string payloadBytes(const ConfigMessage& message, int start)

@@ -14,6 +14,7 @@
 #include "terminal_view.h"
 
 class ConfigurationPool;
+class ReadQuestions;
 class DeviceProcedure;
 class wxMemoryOutputStream;
 
@@ -90,6 +91,10 @@ bool outputMayBeWritten(Invocation& run);
 // The --port option, made ready to open as resolvePort does; kExitSuccess, or the exit status
 // after saying why not.
 int portOption(Invocation& run, OpenablePort* port);
+
+// Reads the configuration from the router on one port into the pool, as the Read command does,
+// the decisions after the read taken by questions. False when the pool is not to be kept.
+bool readFromPort(Invocation& run, const wxString& device, ConfigurationPool& pool, ReadQuestions& questions);
 
 // Steps a started procedure on the toolkit's timers until it ends or rests in its failed state,
 // where its window would wait for Retry or Exit. An interrupt (Ctrl+C) leaves as Exit does; while

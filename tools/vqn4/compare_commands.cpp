@@ -150,7 +150,8 @@ class VerifyReadQuestions : public ReadQuestions
 public:
     bool keepDespiteChecksum() override
     {
-        reason = captioned(deviceErrorCaption(9), deviceErrorMessage(9, wxString()));
+        reason = captioned(deviceErrorCaption(DeviceError::configChecksum),
+                           deviceErrorMessage(DeviceError::configChecksum, wxString()));
         return false;
     }
 
@@ -186,24 +187,12 @@ VerifyOutcome verifyOnPort(Invocation& run, const wxString& portName, Configurat
     VerifyOutcome outcome;
     ConfigurationPool found;
     buildConfigurationPool(found);
-    resetToDefaults(found, false);
-    RouterPort port;
-    port.configurePort(portName, routerLinkSettings());
-    TerminalView view(run.console, QuestionPolicy());
-    ReadProcedure procedure(port, found, view);
-    procedure.setState(ReadProcedure::rsOPEN_PORT);
-    runProcedure(run.console, procedure, view, ReadProcedure::rsFAILED,
-                 [&] { procedure.setState(ReadProcedure::rsEXIT); });
-    if (procedure.getState() != ReadProcedure::rsCOMPLETE) {
-        outcome.reason = "the configuration could not be read from the router";
-        return outcome;
-    }
     VerifyReadQuestions questions;
-    if (!acceptReadConfiguration(found, procedure, questions)) {
-        outcome.reason = questions.reason;
+    if (!readFromPort(run, portName, found, questions)) {
+        outcome.reason =
+            questions.reason.empty() ? wxString("the configuration could not be read from the router") : questions.reason;
         return outcome;
     }
-    resetToDefaults(found, true);
     outcome.differences = compareConfigurations(
         expected, found, {ConfigKey::FirmwareVersion, ConfigKey::Serial, ConfigKey::ChannelCount});
     outcome.result = outcome.differences.empty() ? VerifyOutcome::matches : VerifyOutcome::differs;

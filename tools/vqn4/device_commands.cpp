@@ -17,9 +17,11 @@
 #include "device/firmware_procedure.h"
 #include "device/read_acceptance.h"
 #include "device/read_procedure.h"
+#include "device/write_command.h"
 #include "device/write_procedure.h"
 #include "link/serial_port.h"
 #include "link/serial_ports.h"
+#include "output/write_files.h"
 #include "routing/route_compiler.h"
 #include "vqn4_cli.h"
 
@@ -29,28 +31,6 @@ extern "C" void onInterrupt(int signalNumber)
 {
     requestInterruption(signalNumber);
 }
-
-// The questions after a read, answered from the options.
-class TerminalReadQuestions : public ReadQuestions {
-public:
-    explicit TerminalReadQuestions(Invocation& run) : run_(run) {}
-
-    bool keepDespiteChecksum() override
-    {
-        return answerQuestion(run_.console, deviceErrorCaption(9), deviceErrorMessage(9, kReadChecksumDetail),
-                              run_.policy("accept-checksum")) == wxYES;
-    }
-
-    bool keepItemsInError(const wxArrayString& errors) override
-    {
-        printErrors(run_.console, errors);
-        return answerQuestion(run_.console, kReadItemsInErrorCaption, kReadItemsInErrorQuestion,
-                              run_.policy("accept-errors")) == wxYES;
-    }
-
-private:
-    Invocation& run_;
-};
 
 } // namespace
 
@@ -74,7 +54,7 @@ void runProcedure(Console& console, DeviceProcedure& procedure, TerminalView& vi
         if (interrupts == interruptsSeen)
             continue;
         interruptsSeen = interrupts;
-        if (view.exitEnabled() || interrupts > 1) {
+        if (procedure.mayExit() || interrupts > 1) {
             console.error("Interrupted.");
             exit();
             break;
@@ -116,6 +96,84 @@ int portOption(Invocation& run, OpenablePort* port)
     return resolvePort(run, run.arguments.value("port"), port);
 }
 
+namespace {
+
+// The questions after a read, answered from the options.
+class TerminalReadQuestions : public ReadQuestions {
+public:
+    explicit TerminalReadQuestions(Invocation& run) : run_(run) {}
+
+    bool keepDespiteChecksum() override
+    {
+        return answerQuestion(run_.console, deviceErrorCaption(DeviceError::configChecksum),
+                              deviceErrorMessage(DeviceError::configChecksum, kReadChecksumDetail),
+                              run_.policy("accept-checksum")) == wxYES;
+    }
+
+    bool keepItemsInError(const wxArrayString& errors) override
+    {
+        printErrors(run_.console, errors);
+        return answerQuestion(run_.console, kReadItemsInErrorCaption, kReadItemsInErrorQuestion,
+                              run_.policy("accept-errors")) == wxYES;
+    }
+
+private:
+    Invocation& run_;
+};
+
+// The options that answer the procedures' questions Yes.
+QuestionPolicies questionPolicies(Invocation& run)
+{
+    return {{Question::serialMismatch, run.policy("accept-serial")},
+            {Question::firmwareConfirmation, run.policy("confirm")}};
+}
+
+// The Write command on the terminal: nothing to preview, the procedure run on the terminal view.
+class TerminalWriteCommand : public WriteCommandFront {
+public:
+    TerminalWriteCommand(Invocation& run, const wxString& portName, ConfigurationPool& pool)
+        : run_(run), portName_(portName), pool_(pool)
+    {
+    }
+
+    void refuseRouteTable(const wxArrayString& errors) override
+    {
+        run_.console.error(captioned(kRouteTableInvalidCaption, kRouteTableInvalidText));
+        printErrors(run_.console, errors);
+    }
+
+    void showInternalError(const wxString& code) override
+    {
+        run_.console.error(captioned("Internal Error # " + code, WriteProcedure::internalErrorText(code)));
+    }
+
+    bool acceptPreview(const WriteBlocks&) override { return true; }
+
+    bool runWrite(const WriteBlocks& blocks) override
+    {
+        RouterPort port;
+        port.configurePort(portName_, routerLinkSettings());
+        TerminalView view(run_.console, questionPolicies(run_));
+        WriteProcedure procedure(port, pool_, view, blocks.meta.get(), blocks.metaLength, blocks.router.get(),
+                                 blocks.routerLength, blocks.script.get(), blocks.scriptLength);
+        if (!procedure.isReady()) {
+            showInternalError("wd001");
+            return false;
+        }
+        procedure.setState(WriteProcedure::wsOPEN_PORT);
+        runProcedure(run_.console, procedure, view, WriteProcedure::wsFAILED,
+                     [&] { procedure.setState(WriteProcedure::wsEXIT); });
+        return procedure.getState() == WriteProcedure::wsCOMPLETE;
+    }
+
+private:
+    Invocation& run_;
+    wxString portName_;
+    ConfigurationPool& pool_;
+};
+
+} // namespace
+
 void installInterruptHandlers()
 {
     struct sigaction action = {};
@@ -147,49 +205,23 @@ int runPorts(Invocation& run)
     return run.console.result(text) ? kExitSuccess : kExitFailure;
 }
 
-namespace {
-
-// Reads the configuration from the router on one port into the pool, as the Read command does,
-// with its decisions on what was read. False when the pool is not to be kept.
-bool readFromPort(Invocation& run, const wxString& portName, ConfigurationPool& pool)
+bool readFromPort(Invocation& run, const wxString& device, ConfigurationPool& pool, ReadQuestions& questions)
 {
     resetToDefaults(pool, false);
     RouterPort port;
-    port.configurePort(portName, routerLinkSettings());
-    TerminalView view(run.console, QuestionPolicy());
+    port.configurePort(device, routerLinkSettings());
+    TerminalView view(run.console, questionPolicies(run));
     ReadProcedure procedure(port, pool, view);
     procedure.setState(ReadProcedure::rsOPEN_PORT);
     runProcedure(run.console, procedure, view, ReadProcedure::rsFAILED,
                  [&] { procedure.setState(ReadProcedure::rsEXIT); });
     if (procedure.getState() != ReadProcedure::rsCOMPLETE)
         return false;
-    TerminalReadQuestions questions(run);
     if (!acceptReadConfiguration(pool, procedure, questions))
         return false;
     resetToDefaults(pool, true);
     return true;
 }
-
-// Writes the three files to the router on one port, as the Write command does.
-bool writeToPort(Invocation& run, const wxString& portName, ConfigurationPool& pool, const WriteFileBytes& files)
-{
-    RouterPort port;
-    port.configurePort(portName, routerLinkSettings());
-    TerminalView view(run.console, run.policy("accept-serial"));
-    WriteProcedure procedure(port, pool, view, files.meta.data(), static_cast<long>(files.meta.size()),
-                             files.router.data(), static_cast<long>(files.router.size()), files.script.data(),
-                             static_cast<long>(files.script.size()));
-    if (!procedure.isReady()) {
-        run.console.error(captioned("Internal Error # wd001", WriteProcedure::internalErrorText("wd001")));
-        return false;
-    }
-    procedure.setState(WriteProcedure::wsOPEN_PORT);
-    runProcedure(run.console, procedure, view, WriteProcedure::wsFAILED,
-                 [&] { procedure.setState(WriteProcedure::wsEXIT); });
-    return procedure.getState() == WriteProcedure::wsCOMPLETE;
-}
-
-} // namespace
 
 // As the Read command: the pool at its defaults, the read, the decisions on what was read, and
 // then the configuration as Save writes it.
@@ -203,7 +235,8 @@ int runRead(Invocation& run)
 
     ConfigurationPool pool;
     buildConfigurationPool(pool);
-    if (!readFromPort(run, target.device, pool))
+    TerminalReadQuestions questions(run);
+    if (!readFromPort(run, target.device, pool, questions))
         return kExitFailure;
 
     // Save would refuse such a table; the configuration is kept all the same, as read.
@@ -217,7 +250,7 @@ int runRead(Invocation& run)
     return saveConfiguration(run, pool) ? kExitSuccess : kExitFailure;
 }
 
-// As the Write command: the file opened as Open does, the three files generated, the write.
+// As the Write command: the file opened as Open does, then the command's own steps.
 int runWrite(Invocation& run)
 {
     OpenablePort target;
@@ -231,10 +264,8 @@ int runWrite(Invocation& run)
     buildConfigurationPool(pool);
     if (!openConfiguration(run, run.word(0), pool))
         return kExitFailure;
-    WriteFileBytes files;
-    if (!generateWriteFiles(run, pool, now, &files))
-        return kExitFailure;
-    return writeToPort(run, target.device, pool, files) ? kExitSuccess : kExitFailure;
+    TerminalWriteCommand front(run, target.device, pool);
+    return runWriteCommand(pool, front, now) == WriteCommandResult::written ? kExitSuccess : kExitFailure;
 }
 
 // As the firmware window: the package loaded and checked, then Write with its confirmation.
@@ -245,7 +276,7 @@ int runFirmware(Invocation& run)
         return status;
     RouterPort port;
     port.configurePort(target.device, routerLinkSettings());
-    TerminalView view(run.console, run.policy("confirm"));
+    TerminalView view(run.console, questionPolicies(run));
     FirmwareProcedure procedure(port, view, run.word(0));
     procedure.setState(FirmwareProcedure::fsLOAD);
     if (!procedure.isPackageLoaded()) {

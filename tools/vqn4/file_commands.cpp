@@ -205,10 +205,9 @@ bool saveConfiguration(Invocation& run, ConfigurationPool& pool)
 
 bool saveConfigurationTo(Invocation& run, ConfigurationPool& pool, const std::string& path)
 {
-    setPoolText(pool, ConfigKey::CheckSum, formatChecksum(computeConfigurationChecksum(pool)));
     if (path.empty() || path == "-") {
         wxMemoryOutputStream text;
-        pool.writeValuesToStream(text);
+        writeConfiguration(pool, text);
         return run.console.resultBytes(streamBytes(text));
     }
     // The name exactly as given, byte for byte, written in one step.

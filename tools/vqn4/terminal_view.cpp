@@ -1,17 +1,9 @@
 #include "terminal_view.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "device/device_errors.h"
-
-namespace {
-
-bool isFailureLine(const wxString& line)
-{
-    return line.Contains("**FAILED**") || line.Contains("**ERROR**") || line.StartsWith(kCauseLogPrefix);
-}
-
-} // namespace
 
 wxString captioned(const wxString& caption, const wxString& text)
 {
@@ -33,19 +25,26 @@ int answerQuestion(Console& console, const wxString& caption, const wxString& qu
     return wxNO;
 }
 
-TerminalView::TerminalView(Console& console, QuestionPolicy questions)
+TerminalView::TerminalView(Console& console, QuestionPolicies questions)
     : console_(console), questions_(std::move(questions))
 {
 }
 
-void TerminalView::appendLog(const wxString& text)
+void TerminalView::appendLog(const wxString& text, LogSeverity severity)
 {
-    // Texts without a line end run on into the next one, as in the window's log.
-    openLine_ += text;
+    // Texts without a line end run on into the next one, as in the window's log; the line tells
+    // the gravest of them.
+    size_t start = 0;
     size_t end;
-    while ((end = openLine_.find('\n')) != wxString::npos) {
-        logLine(openLine_.Left(end));
-        openLine_.erase(0, end + 1);
+    while ((end = text.find('\n', start)) != wxString::npos) {
+        logLine(openLine_ + text.Mid(start, end - start), std::max(openSeverity_, severity));
+        openLine_.clear();
+        openSeverity_ = LogSeverity::info;
+        start = end + 1;
+    }
+    if (start < text.length()) {
+        openLine_ += text.Mid(start);
+        openSeverity_ = std::max(openSeverity_, severity);
     }
 }
 
@@ -54,21 +53,28 @@ void TerminalView::clearLog()
     finish();
 }
 
-void TerminalView::logLine(const wxString& line)
+void TerminalView::logLine(const wxString& line, LogSeverity severity)
 {
-    if (isFailureLine(line))
+    switch (severity) {
+    case LogSeverity::failure:
+    case LogSeverity::cause:
         console_.error(line);
-    else if (line.StartsWith("WARNING"))
+        break;
+    case LogSeverity::warning:
         console_.warning(line);
-    else
+        break;
+    case LogSeverity::info:
         console_.detail(line);
+        break;
+    }
 }
 
 void TerminalView::finish()
 {
     if (!openLine_.empty())
-        logLine(openLine_);
+        logLine(openLine_, openSeverity_);
     openLine_.clear();
+    openSeverity_ = LogSeverity::info;
     console_.endProgress();
 }
 
@@ -77,20 +83,24 @@ void TerminalView::setGauge(int value)
     console_.progress(value);
 }
 
-void TerminalView::showDeviceError(int number)
+void TerminalView::showDeviceError(DeviceError error)
 {
-    console_.error(captioned(deviceErrorCaption(number), deviceErrorMessage(number, wxString())));
+    console_.error(captioned(deviceErrorCaption(error), deviceErrorMessage(error, wxString())));
 }
 
-int TerminalView::showMessage(const wxString& message, const wxString& caption, long style)
+void TerminalView::showMessage(const wxString& message, const wxString& caption, BoxKind kind)
 {
-    if (style & wxYES_NO)
-        return answerQuestion(console_, caption, message, questions_);
-    if (style & (wxICON_ERROR | wxICON_WARNING))
+    if (kind == BoxKind::error)
         console_.error(captioned(caption, message));
     else
         console_.note(captioned(caption, message));
-    return wxOK;
+}
+
+bool TerminalView::askQuestion(Question question, const wxString& message, const wxString& caption)
+{
+    const auto policy = questions_.find(question);
+    return answerQuestion(console_, caption, message, policy == questions_.end() ? QuestionPolicy() : policy->second) ==
+           wxYES;
 }
 
 void TerminalView::setDescription(const wxString& text)
@@ -105,9 +115,9 @@ void TerminalView::setPackageName(const wxString& name)
 
 void showPackageOutcome(Console& console, const PackageOutcome& outcome)
 {
-    TerminalView view(console, QuestionPolicy());
+    TerminalView view(console, QuestionPolicies());
     if (!outcome.logText.empty())
-        view.appendLog(outcome.logText);
+        view.appendLog(outcome.logText, outcome.logSeverity);
     view.finish();
     if (!outcome.boxCaption.empty())
         console.error(captioned(outcome.boxCaption, outcome.boxMessage));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include <wx/string.h>
 
 #include "console.h"
@@ -11,26 +13,30 @@ struct QuestionPolicy {
     wxString option; // the narrow option that accepts the question, e.g. "--accept-serial"
 };
 
+// How each question a procedure may ask is answered.
+using QuestionPolicies = std::map<Question, QuestionPolicy>;
+
 // Prints a question with the answer it got, and returns that answer (wxYES or wxNO). Nothing is
 // read from the terminal: a script gets the same answer every time, and nothing waits for input.
 int answerQuestion(Console& console, const wxString& caption, const wxString& question, const QuestionPolicy& policy);
 
-// A device procedure shown on the terminal. The log goes to standard error line by line when
-// verbose; failure lines ("**FAILED**", "**ERROR**") and the port's cause always, warnings
-// unless quiet. Device errors
-// and error boxes print as "caption: text"; the procedure's questions are answered by the policy.
+// A device procedure shown on the terminal. The log goes to standard error line by line, by the
+// severity the procedure gave it: failures and the port's cause always, warnings unless quiet,
+// the rest when verbose. Device errors and boxes print as "caption: text"; each question is
+// answered by its policy (refused when it has none).
 class TerminalView : public FirmwareView {
 public:
-    TerminalView(Console& console, QuestionPolicy questions);
+    TerminalView(Console& console, QuestionPolicies questions);
 
-    void appendLog(const wxString& text) override;
+    void appendLog(const wxString& text, LogSeverity severity) override;
     void clearLog() override;
     void setGauge(int value) override;
-    void enableExit(bool enable) override { exitEnabled_ = enable; }
+    void enableExit(bool) override {}
     void enableRetry(bool) override {}
-    void showDeviceError(int number) override;
-    int showMessage(const wxString& message, const wxString& caption, long style) override;
-    void endProcedure(int result) override { ended_ = true; }
+    void showDeviceError(DeviceError error) override;
+    void showMessage(const wxString& message, const wxString& caption, BoxKind kind) override;
+    bool askQuestion(Question question, const wxString& message, const wxString& caption) override;
+    void endProcedure(int) override { ended_ = true; }
     void setDescription(const wxString& text) override;
     void setPackageName(const wxString& name) override;
 
@@ -38,15 +44,15 @@ public:
     void finish();
 
     bool ended() const { return ended_; }
-    bool exitEnabled() const { return exitEnabled_; }
 
 private:
-    void logLine(const wxString& line);
+    void logLine(const wxString& line, LogSeverity severity);
 
     Console& console_;
-    QuestionPolicy questions_;
+    QuestionPolicies questions_;
+    // A line not ended yet, and the gravest severity of the texts it is made of.
     wxString openLine_;
-    bool exitEnabled_ = true;
+    LogSeverity openSeverity_ = LogSeverity::info;
     bool ended_ = false;
 };
 

@@ -2,10 +2,8 @@
 
 #include <wx/msgdlg.h>
 
-#include "device/device_errors.h"
-
-int reportDeviceError(wxWindow* parent, int number, long buttons, const wxString& detail)
+int reportDeviceError(wxWindow* parent, DeviceError error, long buttons, const wxString& detail)
 {
-    return wxMessageBox(deviceErrorMessage(number, detail), deviceErrorCaption(number),
+    return wxMessageBox(deviceErrorMessage(error, detail), deviceErrorCaption(error),
                         buttons | wxICON_ERROR, parent);
 }

@@ -73,13 +73,13 @@ int FirmwareUpdateDialog::ShowModal()
 
 void FirmwareUpdateDialog::onWriteButton(wxCommandEvent&)
 {
-    if (retry_->IsEnabled())
+    if (procedure_.mayWrite())
         procedure_.onWriteButton();
 }
 
 void FirmwareUpdateDialog::onExit(wxCommandEvent&)
 {
-    if (exit_->IsEnabled())
+    if (procedure_.mayExit())
         procedure_.onExit();
 }
 

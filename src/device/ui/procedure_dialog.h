@@ -27,10 +27,10 @@ public:
     bool isDetailsShown() const { return logFold_.isShown(); }
     int getDetailsDelta() const { return logFold_.delta(); }
 
-    void appendLog(const wxString& text) override
+    void appendLog(const wxString& text, LogSeverity severity) override
     {
         log_->AppendText(text);
-        if (holdsCauseLine(text)) // the one line that tells the user what to do about the port
+        if (severity == LogSeverity::cause) // the one line that tells the user what to do about the port
             showDetails(true);
     }
     void clearLog() override { log_->Clear(); }
@@ -39,10 +39,14 @@ public:
     void setGauge(int value) override { gauge_->SetValue(std::clamp(value, 0, gauge_->GetRange())); }
     void enableExit(bool enable) override { exit_->Enable(enable); }
     void enableRetry(bool enable) override { retry_->Enable(enable); }
-    void showDeviceError(int number) override { reportDeviceError(this, number, wxOK, wxString()); }
-    int showMessage(const wxString& message, const wxString& caption, long style) override
+    void showDeviceError(DeviceError error) override { reportDeviceError(this, error, wxOK, wxString()); }
+    void showMessage(const wxString& message, const wxString& caption, BoxKind kind) override
     {
-        return wxMessageBox(message, caption, style, this);
+        wxMessageBox(message, caption, wxOK | (kind == BoxKind::error ? wxICON_ERROR : wxICON_QUESTION), this);
+    }
+    bool askQuestion(Question, const wxString& message, const wxString& caption) override
+    {
+        return wxMessageBox(message, caption, wxYES_NO | wxICON_WARNING, this) == wxYES;
     }
     void endProcedure(int result) override
     {

@@ -39,5 +39,5 @@ void ReadDialog::onClose(wxCloseEvent&)
 
 void ReadDialog::showInternalError(const wxString& code)
 {
-    showMessage(ReadProcedure::internalErrorText(code), "Internal Error # " + code, wxOK | wxICON_ERROR);
+    showMessage(ReadProcedure::internalErrorText(code), "Internal Error # " + code, BoxKind::error);
 }

@@ -29,7 +29,7 @@ int WriteDialog::ShowModal()
 void WriteDialog::onExit(wxCommandEvent&)
 {
     // Escape arrives here too; while files are sent, verified or moved there is no way out.
-    if (exit_->IsEnabled())
+    if (procedure_.mayExit())
         setState(WriteProcedure::wsEXIT);
 }
 
@@ -49,5 +49,5 @@ void WriteDialog::onClose(wxCloseEvent& event)
 
 void WriteDialog::showInternalError(const wxString& code)
 {
-    showMessage(WriteProcedure::internalErrorText(code), "Internal Error # " + code, wxOK | wxICON_ERROR);
+    showMessage(WriteProcedure::internalErrorText(code), "Internal Error # " + code, BoxKind::error);
 }

@@ -20,10 +20,10 @@ TEST(ReportDeviceError, ShowsNumberedCaptionTextAndErrorIcon)
 {
     int result = 0;
     long style = 0;
-    wxTEST_DIALOG(result = reportDeviceError(nullptr, 4, wxOK, ""),
+    wxTEST_DIALOG(result = reportDeviceError(nullptr, DeviceError::timeout, wxOK, ""),
                   ExpectDialog<wxMessageDialog>([&](wxMessageDialog* box) {
                       EXPECT_EQ(box->GetTitle(), "Device Error #004");
-                      EXPECT_EQ(box->GetMessage(), deviceErrorText(4) + "\n");
+                      EXPECT_EQ(box->GetMessage(), deviceErrorText(DeviceError::timeout) + "\n");
                       style = box->GetMessageDialogStyle();
                       return int(wxID_OK);
                   }));
@@ -42,9 +42,9 @@ TEST(ReportDeviceError, UnknownNumbersAreNamedAndYesNoAnswersReturned)
     for (const auto& row : cases) {
         SCOPED_TRACE(testing::Message() << row.number << " " << row.answer);
         int result = 0;
-        wxTEST_DIALOG(result = reportDeviceError(nullptr, row.number, wxYES_NO, "Continue Anyway?"),
+        wxTEST_DIALOG(result = reportDeviceError(nullptr, DeviceError(row.number), wxYES_NO, "Continue Anyway?"),
                       ExpectMessage(wxString::Format("Unknown Device Error (%d).\nContinue Anyway?", row.number),
-                                    deviceErrorCaption(row.number), row.answer));
+                                    deviceErrorCaption(DeviceError(row.number)), row.answer));
         EXPECT_EQ(result, row.answer);
     }
 }

@@ -166,7 +166,7 @@ TEST_F(FirmwareUpdateDialogTest, FrameCloseIsIgnoredWhileTheUpdateRuns)
     startRouter();
     Fault slow;
     std::string error;
-    ASSERT_TRUE(parseFault("P:delay=200", &slow, &error)) << error;
+    ASSERT_TRUE(parseFault("P#1:delay=150", &slow, &error)) << error;
     simulator->router().addFault(slow);
     makeDialog(maker.buildGenerated(0, -1));
     wxTEST_DIALOG(dialog->ShowModal(),

@@ -131,11 +131,15 @@ TEST_F(RouteSetupDialogTest, NotesColumnFillsTheGridsWidth)
             appendGridRows(compiler, grid, rows - grid->GetNumberRows());
         dialog->SendSizeEvent();
         ASSERT_TRUE(runEventLoopUntil([this] { return dialog->IsShownOnScreen(); }, 5000));
-        runEventLoopFor(50);
-        int columns = 0;
-        for (int col = 0; col < grid->GetNumberCols(); ++col)
-            columns += grid->GetColSize(col);
-        EXPECT_EQ(columns, grid->GetGridWindow()->GetClientSize().GetWidth());
+        const auto columns = [this] {
+            int width = 0;
+            for (int col = 0; col < grid->GetNumberCols(); ++col)
+                width += grid->GetColSize(col);
+            return width;
+        };
+        // The columns follow the grid's width once the size events have gone round.
+        runEventLoopUntil([&] { return columns() == grid->GetGridWindow()->GetClientSize().GetWidth(); }, 2000);
+        EXPECT_EQ(columns(), grid->GetGridWindow()->GetClientSize().GetWidth());
         EXPECT_GE(grid->GetColSize(colNOTES), 210);
     }
 }
