@@ -5,7 +5,21 @@
 namespace {
 volatile std::sig_atomic_t pendingSignal = 0;
 volatile std::sig_atomic_t requests = 0;
+
+extern "C" void onInterrupt(int signalNumber)
+{
+    requestInterruption(signalNumber);
+}
 } // namespace
+
+void installInterruptHandlers()
+{
+    struct sigaction action = {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 const char* const kInterruptedText = "interrupted";
 

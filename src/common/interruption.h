@@ -6,6 +6,9 @@
 // removed) and tells the caller it was interrupted. Programs that never request it (the window)
 // see no change.
 
+// Makes SIGINT (Ctrl+C) and SIGTERM requests to stop, for a command-line program.
+void installInterruptHandlers();
+
 // Safe to call from a signal handler: records the signal and counts it.
 void requestInterruption(int signalNumber);
 // The signal of the request not yet taken back, or 0.

@@ -131,19 +131,7 @@ protected:
 TEST_F(HostilePackageTest, ManifestOfOneGigabyteLineIsRefusedAtItsBound)
 {
     const std::string path = maker.dir().file("bomb.vpk");
-    ASSERT_TRUE(writePackageStreaming(
-        path,
-        [](wxZipOutputStream& zip) {
-            if (!zip.PutNextEntry("manifest.dat"))
-                return false;
-            const std::string start = "##ManifestFormat=1\n##PlatformVerMin=0\n";
-            zip.Write(start.data(), start.size());
-            const std::string block(1 << 20, 'a');
-            for (int i = 0; i < 1024 && zip.IsOk(); ++i)
-                zip.Write(block.data(), block.size());
-            return zip.IsOk() && zip.PutNextEntry("fw.bin") && zip.Write("fw", 2).IsOk();
-        },
-        1));
+    ASSERT_TRUE(writePackageStreaming(path, fillGigabyteLineManifest, 1));
     expectRefused(load(path), "fu003", "**ERROR** : manifest.dat line 3: the line is longer than 1024 bytes.\n");
 }
 
@@ -203,20 +191,7 @@ TEST_F(HostilePackageTest, ArchiveOfSixtyFiveThousandMembersLoads)
 {
     constexpr int kMembers = 65000;
     const std::string path = maker.dir().file("many.vpk");
-    ASSERT_TRUE(writePackageStreaming(path, [](wxZipOutputStream& zip) {
-        std::string manifest = "##ManifestFormat=1\n##PlatformVerMin=0\n";
-        for (int i = 0; i < kMembers; ++i)
-            manifest += "m/" + std::to_string(i) + "\n";
-        if (!zip.PutNextEntry("manifest.dat") || !zip.Write(manifest.data(), manifest.size()).IsOk())
-            return false;
-        for (int i = 0; i < kMembers; ++i) {
-            auto* entry = new wxZipEntry("m/" + std::to_string(i));
-            entry->SetMethod(wxZIP_METHOD_STORE);
-            if (!zip.PutNextEntry(entry) || !zip.Write("x", 1).IsOk())
-                return false;
-        }
-        return true;
-    }));
+    ASSERT_TRUE(writePackageStreaming(path, [](wxZipOutputStream& zip) { return fillManyMembers(zip, kMembers); }));
     const PackageOutcome outcome = load(path);
     EXPECT_TRUE(outcome.ok) << outcome.logText << outcome.boxCaption;
     EXPECT_EQ(package.fileCount(), kMembers);

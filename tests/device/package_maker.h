@@ -8,6 +8,7 @@
 #include <wx/zipstrm.h>
 
 #include "device/package_builder.h"
+#include "support/package_bytes.h"
 #include "support/temp_dir.h"
 
 // A firmware package for a test: a folder of files and a manifest, built with the package
@@ -46,14 +47,3 @@ private:
 // Deterministic filler bytes of every value.
 std::string patternBytes(std::size_t count, unsigned seed = 1);
 
-// Sets a little-endian 16-bit field of package bytes.
-void setField16(std::string& bytes, std::size_t offset, unsigned value);
-
-// A package file around a plain (unmasked) ZIP archive: header, masked archive, trailer.
-std::string packageAround(const std::string& archive, const std::string& description = "Handmade");
-
-// Writes a package file as a stream, never holding it whole: the archive is written by fill into
-// a ZIP writer (level: its compression level) whose bytes are masked and checked on their way to
-// the file. For inputs far larger than memory, such as a manifest of one line of a gigabyte.
-bool writePackageStreaming(const std::string& path, const std::function<bool(wxZipOutputStream&)>& fill,
-                           int level = -1, const std::string& description = "Streamed");

@@ -115,19 +115,7 @@ TEST_F(Vqn4HostileTest, WhatIsNoFileIsRefusedAtOnceAndNamed)
 TEST_F(Vqn4HostileTest, ManifestOfOneGigabyteLineIsRefusedWithinAGigabyte)
 {
     const std::string bomb = work.file("bomb.vpk");
-    ASSERT_TRUE(writePackageStreaming(
-        bomb,
-        [](wxZipOutputStream& zip) {
-            if (!zip.PutNextEntry("manifest.dat"))
-                return false;
-            const std::string start = "##ManifestFormat=1\n##PlatformVerMin=0\n";
-            zip.Write(start.data(), start.size());
-            const std::string block(1 << 20, 'a');
-            for (int i = 0; i < 1024 && zip.IsOk(); ++i)
-                zip.Write(block.data(), block.size());
-            return zip.IsOk() && zip.PutNextEntry("fw.bin") && zip.Write("fw", 2).IsOk();
-        },
-        9));
+    ASSERT_TRUE(writePackageStreaming(bomb, fillGigabyteLineManifest, 9));
     EXPECT_LT(fs::file_size(bomb), 4u << 20) << "the bomb is small on disk";
 
     const ProgramRun check = limited(VQN4_PROGRAM, {"package", "check", bomb});

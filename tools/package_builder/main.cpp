@@ -1,5 +1,4 @@
 // vqn4-pack: makes a firmware package (".vpk") for the VQN4 stream router from a folder of files.
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -21,21 +20,6 @@ const char* const kAbout =
     "':', a blank at the end, a path longer than a request can carry). The package is written\n"
     "beside its final name and renamed into place when whole, so a build that fails keeps an\n"
     "older package; a package name that is a symbolic link is written through to its target.";
-
-extern "C" void onInterrupt(int signalNumber)
-{
-    requestInterruption(signalNumber);
-}
-
-// Ctrl+C and SIGTERM end the build at its next block, with the temporary file removed.
-void installInterruptHandlers()
-{
-    struct sigaction action = {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
 
 // A number option within [-1, 0x7FFFFFFF]; absent leaves value as it is.
 bool readNumber(const Arguments& arguments, const char* name, int& value)

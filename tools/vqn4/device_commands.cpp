@@ -1,6 +1,5 @@
 // The subcommands that talk to a router: read, write and firmware, and the port list.
 
-#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,15 +23,6 @@
 #include "output/write_files.h"
 #include "routing/route_compiler.h"
 #include "vqn4_cli.h"
-
-namespace {
-
-extern "C" void onInterrupt(int signalNumber)
-{
-    requestInterruption(signalNumber);
-}
-
-} // namespace
 
 void runProcedure(Console& console, DeviceProcedure& procedure, TerminalView& view, int failedState,
                   const std::function<void()>& exit)
@@ -173,15 +163,6 @@ private:
 };
 
 } // namespace
-
-void installInterruptHandlers()
-{
-    struct sigaction action = {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
 
 int runPorts(Invocation& run)
 {

@@ -15,6 +15,7 @@
 #include <wx/utils.h>
 
 #include "common/display_text.h"
+#include "common/interruption.h"
 #include "vqn4_cli.h"
 
 int main(int argc, char** argv)
