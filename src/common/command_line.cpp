@@ -102,7 +102,11 @@ std::string describeOptions(const std::vector<OptionSpec>& specs)
             left.resize(26, ' ');
         else
             left += "\n" + std::string(26, ' ');
-        text += left + option.help + "\n";
+        // A help of several lines stays in its column.
+        std::string help = option.help;
+        for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
+            help.insert(at + 1, std::string(26, ' '));
+        text += left + help + "\n";
     }
     return text;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A production line from a shell script, as the manual page tells it: a configuration made with
 # new, route add and set, checked and compared, written to a router (the simulator on a
-# pseudo-terminal), verified, then changed by one item and found different. With the refusals'
-# exact messages, the JSON outputs parsed, and '-' for standard input and output.
+# pseudo-terminal), verified, then changed by one item and found different; then a rack of
+# routers written, verified and read side by side, one of them faulty. With the refusals' exact
+# messages, the JSON outputs parsed, and '-' for standard input and output.
 #
 # Usage: production_line_test.sh VQN4 VQN4_ROUTER_SIM
 set -uo pipefail
@@ -11,9 +12,11 @@ vqn4=$1
 sim=$2
 work=$(mktemp -d)
 simulator=
+faulty=
 cleanup()
 {
     [[ -n $simulator ]] && kill "$simulator" 2>/dev/null && wait "$simulator" 2>/dev/null
+    [[ -n $faulty ]] && kill "$faulty" 2>/dev/null && wait "$faulty" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -164,6 +167,64 @@ contains out 'BaudRate2: "38400" -> "19200"'
 contains err "differs from line.mtb in 1 items and 0 routes"
 expect 1 "$vqn4" verify --json --port "$port" line.mtb
 json out 'd["result"] == "differs" and d["items"] == [{"key": "BaudRate2", "file": "38400", "router": "19200"}]'
+
+# --- A rack of routers at once ----------------------------------------------------------------
+# Simulated routers of vqn4's own (each sim:NAME keeps its files under the data directory) and a
+# simulator process whose second file write fails with an I/O error.
+export XDG_DATA_HOME=$work/data
+"$sim" --no-announce -f P#2:io-error faulty >faulty.log 2>&1 &
+faulty=$!
+for _ in $(seq 100); do
+    grep -q "simulator on" faulty.log && break
+    sleep 0.1
+done
+bad=$(sed -n 's/^VQN4 router simulator on //p' faulty.log)
+[[ -n $bad ]] || { fail "no faulty simulator: $(cat faulty.log)"; exit 1; }
+expect 0 "$vqn4" set line.mtb BaudRate2=19200
+
+expect 1 "$vqn4" write --port sim:a --port "$bad" --port sim:b --accept-serial line.mtb
+contains out "$bad  failed   #011"
+grep -qE '^sim:a +written +- +[0-9]+\.[0-9]{2}$' out && pass || fail "no sim:a row: $(cat out)"
+grep -qE '^sim:b +written' out && pass || fail "no sim:b row: $(cat out)"
+contains err "$bad: Device Error #011: An error occured while writing the device's configuration."
+# The fault was committed once: the same run again writes all three.
+expect 0 "$vqn4" write --json --port sim:a --port "$bad" --port sim:b --accept-serial line.mtb
+json out 'd["ok"] and [r["port"] for r in d["routers"]] == ["sim:a", "'"$bad"'", "sim:b"] and all(r["result"] == "written" and r["deviceError"] is None and r["seconds"] >= 0 for r in d["routers"])'
+
+expect 0 "$vqn4" verify --port sim:a --port sim:b line.mtb
+grep -qE '^sim:b +matches' out && pass || fail "verify table: $(cat out)"
+# One router rewritten with a changed copy: verify names it, and only it.
+"$vqn4" set - BaudRate2=38400 <line.mtb >changed.mtb && pass || fail "set - for changed.mtb"
+expect 0 "$vqn4" write --quiet --port sim:b --accept-serial changed.mtb
+expect 1 "$vqn4" verify --port sim:a --port sim:b line.mtb
+contains out 'sim:b: BaudRate2: "19200" -> "38400"'
+grep -qE '^sim:b +differs' out && pass || fail "verify table: $(cat out)"
+grep -q '^sim:a: ' out && fail "sim:a listed as different: $(cat out)" || pass
+expect 1 "$vqn4" verify --json --port sim:a --port sim:b line.mtb
+json out 'not d["ok"] and d["routers"][0]["result"] == "matches" and d["routers"][1]["items"] == [{"key": "BaudRate2", "file": "19200", "router": "38400"}]'
+
+# Read names each router's file; without a name per router it is refused before any is asked.
+expect 2 "$vqn4" read --port sim:a --port sim:b -o rack.mtb
+contains err "with several ports, -o names each router's file: put {port} or {serial} in it"
+expect 2 "$vqn4" read --port sim:a --port sim:b
+expect 2 "$vqn4" read --port sim:a --port sim:b -o 'rack-{serial}/file.mtb'
+contains err "{port} and {serial} name the file, not its folder"
+expect 2 "$vqn4" write --port sim:a --port sim:a line.mtb
+contains err "the port sim:a is given twice"
+mkdir rack
+expect 0 "$vqn4" read --json --port sim:a --port sim:b -o 'rack/{port}-{serial}.mtb'
+json out 'd["ok"] and all(r["result"] == "read" and r["file"].startswith("rack/sim_") for r in d["routers"])'
+files=(rack/sim_a-*.mtb rack/sim_b-*.mtb)
+[[ -f ${files[0]} && -f ${files[1]} && ${files[0]} != "${files[1]}" ]] && pass || fail "rack files: $(ls rack)"
+expect 0 "$vqn4" get "${files[0]}" BaudRate2 Serial
+[[ $(cat out) == $'19200\n'"$(basename "${files[0]}" .mtb | sed 's/^sim_a-//')" ]] && pass ||
+    fail "${files[0]} holds $(cat out)"
+# Files named by port exist or not before any router is read: without --overwrite, refused then.
+expect 0 "$vqn4" read --port sim:a --port sim:b -o 'rack/{port}.mtb'
+expect 1 "$vqn4" read --port sim:a --port sim:b -o 'rack/{port}.mtb'
+contains err "Overwrite existing file?"
+[[ ! -s out ]] && pass || fail "a refused read printed a table: $(cat out)"
+expect 0 "$vqn4" read --port sim:a --port sim:b -o 'rack/{port}.mtb' --overwrite
 
 echo "$passes passed, $failures failed"
 ((failures == 0))

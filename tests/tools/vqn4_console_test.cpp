@@ -56,6 +56,53 @@ TEST(Vqn4Console, ProgressOnATerminalIsABarThatMessagesStepAround)
     EXPECT_EQ(err.str(), half + "\r\033[K" + "Device Error #004: Communications Timeout.\n" + half + full + "\n");
 }
 
+// Routers side by side: each message line is led by its router's port, and each router has a
+// progress line of its own. Off a terminal the lines are spaced per router; on a terminal the
+// bars stand one under the other, redrawn in place, and stay at their last value until the run
+// ends.
+TEST(Vqn4Console, RoutersSideBySideHaveTheirOwnLabelledLines)
+{
+    std::ostringstream out, err;
+    Console run(out, err, false);
+    long long now = 0;
+    run.setClock([&] { return now; });
+    {
+        Console a(run, "sim:a");
+        Console b(run, "/dev/ttyUSB1");
+        a.progress(0);
+        b.progress(0);
+        a.progress(5); // too soon after 0
+        a.error("Device Error #004: Communications Timeout.\nCheck the cable.");
+        b.progress(10);
+        a.endProgress();
+        a.progress(3); // a new operation of its own starts again
+        run.endProgress();
+    }
+    EXPECT_EQ(err.str(), "sim:a: 0%\n/dev/ttyUSB1: 0%\n"
+                         "sim:a: Device Error #004: Communications Timeout.\nsim:a: Check the cable.\n"
+                         "/dev/ttyUSB1: 10%\nsim:a: 3%\n");
+
+    std::ostringstream terminal;
+    Console shown(out, terminal, true);
+    {
+        Console a(shown, "sim:a");
+        Console b(shown, "sim:bb");
+        a.progress(50);
+        b.progress(100);
+        a.note("a note");
+        a.endProgress(); // its bar stays at 50
+        b.progress(20);  // below its last value: nothing new
+        shown.endProgress();
+    }
+    const std::string barA = "sim:a  [" + std::string(10, '#') + std::string(10, '-') + "]  50%";
+    const std::string barB = "sim:bb [" + std::string(20, '#') + "] 100%";
+    EXPECT_EQ(terminal.str(), "\r" + barA +                          // the first bar
+                                  "\r" + barA + "\n" + barB +       // a second one below it
+                                  "\r\033[1A\033[J" + "sim:a: a note\n" + // both taken away for a message
+                                  "\r" + barA + "\n" + barB + "\n");
+    EXPECT_EQ(out.str(), "");
+}
+
 // What files, packages and routers say reaches the terminal with its control characters escaped;
 // bytes redirected to a file go out exactly.
 TEST(Vqn4Console, ControlCharactersFromOutsideAreShownEscaped)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include <wx/string.h>
 
 #include "common/command_line.h"
+#include "link/serial_port.h"
 #include "console.h"
 #include "simulated_port.h"
 #include "terminal_view.h"
@@ -16,6 +18,7 @@
 class ConfigurationPool;
 class ReadQuestions;
 class DeviceProcedure;
+class JsonWriter;
 class wxMemoryOutputStream;
 
 // One run of a subcommand: its parsed command line and the console.
@@ -87,20 +90,67 @@ bool saveConfigurationTo(Invocation& run, ConfigurationPool& pool, const std::st
 // beside FILE (its folder exists and takes files; FILE is no folder), and, when FILE exists, the
 // overwrite question.
 bool outputMayBeWritten(Invocation& run);
+// The same for a path: the file can be made, and when askOverwrite and it exists, the question.
+bool outputPathMayBeWritten(Invocation& run, const std::string& path, bool askOverwrite);
 
-// The --port option, made ready to open as resolvePort does; kExitSuccess, or the exit status
-// after saying why not.
-int portOption(Invocation& run, OpenablePort* port);
+// One router of a device command: its port, its own console among several (messages led by the
+// port's name, a progress bar of its own), and the procedure run on it.
+struct RouterJob {
+    RouterJob(Invocation& command, const std::string& port, bool many);
+    RouterJob(const RouterJob&) = delete;
+    RouterJob& operator=(const RouterJob&) = delete;
 
-// Reads the configuration from the router on one port into the pool, as the Read command does,
-// the decisions after the read taken by questions. False when the pool is not to be kept.
-bool readFromPort(Invocation& run, const wxString& device, ConfigurationPool& pool, ReadQuestions& questions);
+    // Makes the job's procedure run from the state it is in; the job ends when the procedure
+    // does, or rests in the failed state, where its window would wait for Retry or Exit.
+    void start(std::unique_ptr<DeviceProcedure> procedure, int failedState, std::function<void()> exit);
+    bool ended() const;
+    // Takes the time of the run, at its end.
+    void stopClock();
 
-// Steps a started procedure on the toolkit's timers until it ends or rests in its failed state,
-// where its window would wait for Retry or Exit. An interrupt (Ctrl+C) leaves as Exit does; while
-// files are being sent the window allows no Exit, so then only a second interrupt does.
-void runProcedure(Console& console, DeviceProcedure& procedure, TerminalView& view, int failedState,
-                  const std::function<void()>& exit);
+    std::string given;                  // the port as the command line gives it
+    OpenablePort target;
+    std::unique_ptr<Console> ownConsole; // among several routers; none for one
+    Invocation run;                     // the command, speaking on the router's console
+    TerminalView view;
+    RouterPort port;
+    std::unique_ptr<DeviceProcedure> procedure;
+    int failedState = 0;
+    std::function<void()> exit; // leaves the procedure as its window's Exit does
+
+    // What became of it, for the summary.
+    bool succeeded = false;
+    double seconds = 0;   // from the start of the run to the procedure's end
+    wxString resultWord;  // "written", "failed", ...
+    wxString file;        // read: the file written
+
+private:
+    std::chrono::steady_clock::time_point startedAt_;
+};
+
+using RouterJobs = std::vector<std::unique_ptr<RouterJob>>;
+
+// The --port options (given once or more), each made ready to open as resolvePort does, a job
+// each; kExitSuccess, or the exit status after saying why not. A port given twice is refused.
+int routerJobs(Invocation& run, RouterJobs* jobs);
+
+// Runs the started procedures of the jobs side by side on the toolkit's loop until each has
+// ended, timing each. An interrupt (Ctrl+C) leaves the procedures as Exit does; those sending
+// files, which the window lets no one leave, go on until a second interrupt.
+void runJobs(Console& console, const RouterJobs& jobs);
+
+// Starts the job's read of the configuration, as the Read command does, into the pool.
+void startRead(RouterJob& job, ConfigurationPool& pool);
+// Once the read has ended: the decisions after the read, taken by questions. False when the
+// pool is not to be kept.
+bool finishRead(RouterJob& job, ConfigurationPool& pool, ReadQuestions& questions);
+
+// The end of a many-router run (or of any with --json): a table per port on standard output
+// (port, result, device error, seconds), or the same as one JSON document. Verify adds its own
+// members to each router's entry. False when standard output does not take it.
+bool reportJobs(Invocation& run, const RouterJobs& jobs,
+                const std::function<void(JsonWriter&, const RouterJob&)>& more = nullptr);
+// The exit status of such a run: 0 when every job succeeded, else 1.
+int jobsStatus(const RouterJobs& jobs);
 
 // The time the generated device files carry: now, or SOURCE_DATE_EPOCH (seconds since 1970) when
 // it is set, so that a render and a write give the same bytes. False for a malformed value.

@@ -1,6 +1,8 @@
 // The subcommands that compare configurations: diff of two files, and verify of a router against
 // the file written to it.
 
+#include <map>
+
 #include "commands.h"
 #include "config/config_edit.h"
 #include "config/config_schema.h"
@@ -179,16 +181,14 @@ const char* resultName(VerifyOutcome::Result result)
                                               : "failed";
 }
 
-// Reads the router on one port, as the Read command does, and compares what it holds with the
-// configuration expected, as Write would have left it: the identity Read takes from the router
-// (firmware version, serial number, channel count) is not compared.
-VerifyOutcome verifyOnPort(Invocation& run, const wxString& portName, ConfigurationPool& expected)
+// Once the read of a router has ended: what it holds compared with the configuration expected,
+// as Write would have left it. The identity Read takes from the router (firmware version, serial
+// number, channel count) is not compared.
+VerifyOutcome verifyRead(RouterJob& job, ConfigurationPool& found, ConfigurationPool& expected)
 {
     VerifyOutcome outcome;
-    ConfigurationPool found;
-    buildConfigurationPool(found);
     VerifyReadQuestions questions;
-    if (!readFromPort(run, portName, found, questions)) {
+    if (!finishRead(job, found, questions)) {
         outcome.reason =
             questions.reason.empty() ? wxString("the configuration could not be read from the router") : questions.reason;
         return outcome;
@@ -199,27 +199,35 @@ VerifyOutcome verifyOnPort(Invocation& run, const wxString& portName, Configurat
     return outcome;
 }
 
-bool reportVerify(Invocation& run, const wxString& portName, const VerifyOutcome& outcome)
+// An outcome's members in a JSON document after its result: whether it matches, why it failed,
+// the differences.
+void jsonOutcome(JsonWriter& json, const VerifyOutcome& outcome)
+{
+    json.member("matches", outcome.result == VerifyOutcome::matches);
+    json.key("reason");
+    outcome.result == VerifyOutcome::failed ? json.value(outcome.reason) : json.null();
+    jsonDifferences(json, outcome.differences, "file", "router");
+}
+
+// The outcome as text: the verdict on standard error, the differences on standard output, each
+// led by linePrefix (the port's name among several routers).
+bool reportVerify(Invocation& run, const wxString& portName, const VerifyOutcome& outcome, const wxString& linePrefix)
 {
     const wxString file = argumentFileName(run.word(0));
-    if (run.has("json")) {
-        JsonWriter json;
-        json.beginObject().member("port", portName).member("file", file);
-        json.member("result", resultName(outcome.result))
-            .member("matches", outcome.result == VerifyOutcome::matches);
-        json.key("reason");
-        outcome.result == VerifyOutcome::failed ? json.value(outcome.reason) : json.null();
-        jsonDifferences(json, outcome.differences, "file", "router");
-        return run.console.resultBytes(json.endObject().text());
-    }
     switch (outcome.result) {
     case VerifyOutcome::matches:
         run.console.note("The router on " + portName + " holds " + file + ".");
         return true;
-    case VerifyOutcome::differs:
+    case VerifyOutcome::differs: {
         run.console.error("vqn4: the router on " + portName + " differs from " + file + " in " +
                           differenceCount(outcome.differences) + " (file -> router):");
-        return run.console.result(differencesText(outcome.differences));
+        wxString lines = differencesText(outcome.differences);
+        if (!linePrefix.empty()) {
+            lines.Replace("\n", "\n" + linePrefix);
+            lines = linePrefix + lines.Left(lines.length() - linePrefix.length());
+        }
+        return run.console.result(lines);
+    }
     case VerifyOutcome::failed:
         run.failure(outcome.reason);
         return true;
@@ -231,8 +239,8 @@ bool reportVerify(Invocation& run, const wxString& portName, const VerifyOutcome
 
 int runVerify(Invocation& run)
 {
-    OpenablePort target;
-    if (const int status = portOption(run, &target))
+    RouterJobs jobs;
+    if (const int status = routerJobs(run, &jobs))
         return status;
     ConfigurationPool expected;
     buildConfigurationPool(expected);
@@ -246,7 +254,44 @@ int runVerify(Invocation& run)
         printErrors(run.console, compiler.getErrors());
         return kExitFailure;
     }
-    const VerifyOutcome outcome = verifyOnPort(run, target.device, expected);
-    const bool shown = reportVerify(run, wxString::FromUTF8(run.arguments.value("port")), outcome);
-    return shown && outcome.result == VerifyOutcome::matches ? kExitSuccess : kExitFailure;
+
+    std::vector<std::unique_ptr<ConfigurationPool>> found;
+    for (const auto& job : jobs) {
+        found.push_back(std::make_unique<ConfigurationPool>());
+        buildConfigurationPool(*found.back());
+        startRead(*job, *found.back());
+    }
+    runJobs(run.console, jobs);
+    std::map<const RouterJob*, VerifyOutcome> outcomes;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        RouterJob& job = *jobs[i];
+        const VerifyOutcome& outcome = outcomes[&job] = verifyRead(job, *found[i], expected);
+        job.succeeded = outcome.result == VerifyOutcome::matches;
+        job.resultWord = resultName(outcome.result);
+    }
+
+    bool shown = true;
+    if (jobs.size() == 1) {
+        const RouterJob& job = *jobs.front();
+        const VerifyOutcome& outcome = outcomes[&job];
+        if (run.has("json")) {
+            JsonWriter json;
+            json.beginObject().member("port", wxString::FromUTF8(job.given)).member("file", argumentFileName(run.word(0)));
+            json.member("result", resultName(outcome.result));
+            jsonOutcome(json, outcome);
+            shown = run.console.resultBytes(json.endObject().text());
+        } else {
+            shown = reportVerify(run, wxString::FromUTF8(job.given), outcome, wxString());
+        }
+    } else {
+        if (!run.has("json")) {
+            for (const auto& job : jobs) {
+                const wxString port = wxString::FromUTF8(job->given);
+                shown = reportVerify(job->run, port, outcomes[job.get()], port + ": ") && shown;
+            }
+        }
+        shown = reportJobs(run, jobs, [&](JsonWriter& json, const RouterJob& job) { jsonOutcome(json, outcomes[&job]); }) &&
+                shown;
+    }
+    return shown ? jobsStatus(jobs) : kExitFailure;
 }

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -27,6 +28,11 @@ public:
     enum Verbosity { quiet, normal, verbose };
 
     Console(std::ostream& out, std::ostream& err, bool errIsTerminal, bool outIsTerminal = false);
+    // The console of one of several operations side by side (a router of a many-router run),
+    // within the console of the whole run: its messages go to the run's standard error, each line
+    // led by "LABEL: ", and its progress is a line of its own, led by the label (on a terminal,
+    // the run's bars stand one under the other, redrawn in place). It must not outlive the parent.
+    Console(Console& parent, const wxString& label);
     ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
@@ -51,23 +57,36 @@ public:
     // Progress of an operation, 0 to 100 (values outside are held to it). A value below the last
     // one given is not shown: the gauge of a failed run drops to 0, which says nothing new.
     void progress(int percent);
-    // Ends the progress display of an operation; the next one starts from 0.
+    // Ends the progress display of an operation; the next one starts from 0. An operation's bar
+    // among others stays shown, at its last value, until the whole run's display ends.
     void endProgress();
 
 private:
+    // The progress of one operation.
+    struct ProgressLine {
+        wxString label;
+        int shown = -1;   // the last value given in this operation
+        int drawn = -1;   // the value its bar shows; -1: no bar
+        int printed = -1; // the last value printed as a line
+        long long printedAt = 0;
+    };
+
     bool writeResult(const std::string& bytes);
     void message(const wxString& text);
-    void drawBar();
-    void eraseBar();
+    void showProgress(size_t line, int percent);
+    void endLine(size_t line);
+    void drawBars();
+    void eraseBars();
 
+    Console* root_ = this; // the console that owns the streams and the progress display
+    size_t line_ = 0;      // this console's progress line in the root's display
     std::ostream& out_;
     std::ostream& err_;
     bool errIsTerminal_;
     bool outIsTerminal_;
     Verbosity verbosity_ = normal;
     std::function<long long()> clock_;
-    int shownPercent_ = -1; // the last value given
-    int printedPercent_ = -1; // the last value printed as a line
-    long long printedAt_ = 0;
-    bool barDrawn_ = false;
+    // The root's: every operation's line, and how many bars are on the screen.
+    std::vector<ProgressLine> lines_;
+    size_t barsDrawn_ = 0;
 };

@@ -1,5 +1,7 @@
 // The subcommands that talk to a router: read, write and firmware, and the port list.
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,39 +26,6 @@
 #include "routing/route_compiler.h"
 #include "vqn4_cli.h"
 
-void runProcedure(Console& console, DeviceProcedure& procedure, TerminalView& view, int failedState,
-                  const std::function<void()>& exit)
-{
-    std::unique_ptr<wxEventLoopBase> ownLoop;
-    std::unique_ptr<wxEventLoopActivator> activator;
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if (!loop) {
-        ownLoop.reset(wxTheApp->GetTraits()->CreateEventLoop());
-        loop = ownLoop.get();
-        activator = std::make_unique<wxEventLoopActivator>(loop);
-    }
-    // An interrupt that came just before the run counts as one during it.
-    const int interruptsBefore = interruptionCount() - (interruptionRequested() ? 1 : 0);
-    int interruptsSeen = 0;
-    while (!view.ended() && procedure.getState() != failedState) {
-        loop->DispatchTimeout(10);
-        const int interrupts = interruptionCount() - interruptsBefore;
-        if (interrupts == interruptsSeen)
-            continue;
-        interruptsSeen = interrupts;
-        if (procedure.mayExit() || interrupts > 1) {
-            console.error("Interrupted.");
-            exit();
-            break;
-        }
-        // Going on: the run ends as it would have without the interrupt.
-        withdrawInterruption();
-        console.error("Files are being sent: stopping now may leave the router without a working "
-                      "configuration or firmware. Interrupt again to stop anyway.");
-    }
-    view.finish();
-}
-
 int resolvePort(Invocation& run, const std::string& given, OpenablePort* port)
 {
     port->device = wxString::FromUTF8(given);
@@ -79,11 +48,112 @@ int resolvePort(Invocation& run, const std::string& given, OpenablePort* port)
     return kExitSuccess;
 }
 
-int portOption(Invocation& run, OpenablePort* port)
+namespace {
+
+// The options that answer the procedures' questions Yes.
+QuestionPolicies questionPolicies(Invocation& run)
 {
-    if (run.arguments.values("port").size() > 1)
-        return run.usageError("give --port once: a command speaks to one router");
-    return resolvePort(run, run.arguments.value("port"), port);
+    return {{Question::serialMismatch, run.policy("accept-serial")},
+            {Question::firmwareConfirmation, run.policy("confirm")}};
+}
+
+} // namespace
+
+RouterJob::RouterJob(Invocation& command, const std::string& portName, bool many)
+    : given(portName),
+      ownConsole(many ? std::make_unique<Console>(command.console, wxString::FromUTF8(portName)) : nullptr),
+      run{ownConsole ? *ownConsole : command.console, command.arguments},
+      view(run.console, questionPolicies(command))
+{
+}
+
+void RouterJob::start(std::unique_ptr<DeviceProcedure> started, int failed, std::function<void()> leave)
+{
+    procedure = std::move(started);
+    failedState = failed;
+    exit = std::move(leave);
+    startedAt_ = std::chrono::steady_clock::now();
+}
+
+bool RouterJob::ended() const
+{
+    return !procedure || view.ended() || procedure->getState() == failedState;
+}
+
+void RouterJob::stopClock()
+{
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt_).count();
+}
+
+int routerJobs(Invocation& run, RouterJobs* jobs)
+{
+    const std::vector<std::string> ports = run.arguments.values("port");
+    if (ports.empty())
+        return run.usageError("say which serial port the router is on: --port DEV (see 'vqn4 ports')");
+    for (size_t i = 0; i < ports.size(); ++i) {
+        if (std::find(ports.begin(), ports.begin() + static_cast<std::ptrdiff_t>(i), ports[i]) !=
+            ports.begin() + static_cast<std::ptrdiff_t>(i))
+            return run.usageError(wxString::FromUTF8("the port " + ports[i] + " is given twice"));
+    }
+    for (const std::string& port : ports) {
+        jobs->push_back(std::make_unique<RouterJob>(run, port, ports.size() > 1));
+        if (const int status = resolvePort(jobs->back()->run, port, &jobs->back()->target))
+            return status;
+        jobs->back()->port.configurePort(jobs->back()->target.device, routerLinkSettings());
+    }
+    return kExitSuccess;
+}
+
+void runJobs(Console& console, const RouterJobs& jobs)
+{
+    std::unique_ptr<wxEventLoopBase> ownLoop;
+    std::unique_ptr<wxEventLoopActivator> activator;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (!loop) {
+        ownLoop.reset(wxTheApp->GetTraits()->CreateEventLoop());
+        loop = ownLoop.get();
+        activator = std::make_unique<wxEventLoopActivator>(loop);
+    }
+    std::vector<RouterJob*> going;
+    for (const auto& job : jobs) {
+        if (job->procedure)
+            going.push_back(job.get());
+    }
+    // An interrupt that came just before the run counts as one during it.
+    const int interruptsBefore = interruptionCount() - (interruptionRequested() ? 1 : 0);
+    int interruptsSeen = 0;
+    while (!going.empty()) {
+        loop->DispatchTimeout(10);
+        const auto ended = std::partition(going.begin(), going.end(), [](RouterJob* job) { return !job->ended(); });
+        std::for_each(ended, going.end(), [](RouterJob* job) { job->stopClock(); });
+        going.erase(ended, going.end());
+
+        const int interrupts = interruptionCount() - interruptsBefore;
+        if (interrupts == interruptsSeen)
+            continue;
+        interruptsSeen = interrupts;
+        bool stopped = false;
+        for (auto it = going.begin(); it != going.end();) {
+            RouterJob& job = **it;
+            if (job.procedure->mayExit() || interrupts > 1) {
+                job.run.console.error("Interrupted.");
+                job.exit();
+                job.stopClock();
+                it = going.erase(it);
+                stopped = true;
+                continue;
+            }
+            job.run.console.error("Files are being sent: stopping now may leave the router without a working "
+                                  "configuration or firmware. Interrupt again to stop anyway.");
+            ++it;
+        }
+        // Nothing stopped: the run ends as it would have without the interrupt.
+        if (!stopped)
+            withdrawInterruption();
+    }
+    for (const auto& job : jobs)
+        job->view.finish();
+    console.endProgress();
 }
 
 namespace {
@@ -111,18 +181,11 @@ private:
     Invocation& run_;
 };
 
-// The options that answer the procedures' questions Yes.
-QuestionPolicies questionPolicies(Invocation& run)
-{
-    return {{Question::serialMismatch, run.policy("accept-serial")},
-            {Question::firmwareConfirmation, run.policy("confirm")}};
-}
-
-// The Write command on the terminal: nothing to preview, the procedure run on the terminal view.
+// The Write command on the terminal: nothing to preview, the procedure run on each router.
 class TerminalWriteCommand : public WriteCommandFront {
 public:
-    TerminalWriteCommand(Invocation& run, const wxString& portName, ConfigurationPool& pool)
-        : run_(run), portName_(portName), pool_(pool)
+    TerminalWriteCommand(Invocation& run, const RouterJobs& jobs, ConfigurationPool& pool)
+        : run_(run), jobs_(jobs), pool_(pool)
     {
     }
 
@@ -139,30 +202,163 @@ public:
 
     bool acceptPreview(const WriteBlocks&) override { return true; }
 
+    // Every router is sent the same blocks, side by side.
     bool runWrite(const WriteBlocks& blocks) override
     {
-        RouterPort port;
-        port.configurePort(portName_, routerLinkSettings());
-        TerminalView view(run_.console, questionPolicies(run_));
-        WriteProcedure procedure(port, pool_, view, blocks.meta.get(), blocks.metaLength, blocks.router.get(),
-                                 blocks.routerLength, blocks.script.get(), blocks.scriptLength);
-        if (!procedure.isReady()) {
-            showInternalError("wd001");
-            return false;
+        for (const auto& job : jobs_) {
+            auto procedure = std::make_unique<WriteProcedure>(job->port, pool_, job->view, blocks.meta.get(),
+                                                              blocks.metaLength, blocks.router.get(),
+                                                              blocks.routerLength, blocks.script.get(),
+                                                              blocks.scriptLength);
+            if (!procedure->isReady()) {
+                showInternalError("wd001");
+                return false;
+            }
+            WriteProcedure* write = procedure.get();
+            job->start(std::move(procedure), WriteProcedure::wsFAILED,
+                       [write] { write->setState(WriteProcedure::wsEXIT); });
         }
-        procedure.setState(WriteProcedure::wsOPEN_PORT);
-        runProcedure(run_.console, procedure, view, WriteProcedure::wsFAILED,
-                     [&] { procedure.setState(WriteProcedure::wsEXIT); });
-        return procedure.getState() == WriteProcedure::wsCOMPLETE;
+        for (const auto& job : jobs_)
+            job->procedure->setState(WriteProcedure::wsOPEN_PORT);
+        runJobs(run_.console, jobs_);
+        bool all = true;
+        for (const auto& job : jobs_) {
+            job->succeeded = job->procedure->getState() == WriteProcedure::wsCOMPLETE;
+            job->resultWord = job->succeeded ? "written" : "failed";
+            all = all && job->succeeded;
+        }
+        return all;
     }
 
 private:
     Invocation& run_;
-    wxString portName_;
+    const RouterJobs& jobs_;
     ConfigurationPool& pool_;
 };
 
+// What -o makes of a router's file name: {port} the port's last path part, {serial} the serial
+// number the router gave, each made fit for a file name.
+const std::string kPortPlaceholder = "{port}";
+const std::string kSerialPlaceholder = "{serial}";
+
+bool hasPlaceholder(const std::string& path)
+{
+    return path.find(kPortPlaceholder) != std::string::npos || path.find(kSerialPlaceholder) != std::string::npos;
+}
+
+// Letters, digits, '.', '-', '_' and '+' as they are, anything else '_'; never a leading '.' (no
+// hidden file, no ".."), never empty.
+std::string fileNamePart(const std::string& text)
+{
+    std::string part;
+    for (const char c : text) {
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                          c == '-' || c == '_' || c == '+';
+        part += kept ? c : '_';
+    }
+    if (!part.empty() && part[0] == '.')
+        part[0] = '_';
+    return part.empty() ? std::string("unknown") : part;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string routerFileName(const std::string& pattern, const std::string& port, const std::string& serial)
+{
+    const size_t slash = port.rfind('/');
+    const std::string portPart = fileNamePart(slash == std::string::npos ? port : port.substr(slash + 1));
+    return replaceAll(replaceAll(pattern, kPortPlaceholder, portPart), kSerialPlaceholder, fileNamePart(serial));
+}
+
+// With {port} or {serial} in -o, before any router is spoken to: each file can be made, and when
+// the names are known ({port} alone), none is named twice and the overwrite question is asked of
+// each that exists. {serial} files exist or not only once each router has told its number.
+// kExitSuccess, or the exit status after saying why not.
+int routerFilesMayBeWritten(Invocation& run, const RouterJobs& jobs, const std::string& pattern)
+{
+    const size_t slash = pattern.rfind('/');
+    if (slash != std::string::npos && hasPlaceholder(pattern.substr(0, slash)))
+        return run.usageError("{port} and {serial} name the file, not its folder: " + wxString::FromUTF8(pattern));
+    const bool namesKnown = pattern.find(kSerialPlaceholder) == std::string::npos;
+    std::vector<std::string> names;
+    for (const auto& job : jobs) {
+        const std::string name = routerFileName(pattern, job->given, "serial");
+        if (namesKnown && std::find(names.begin(), names.end(), name) != names.end())
+            return run.usageError("-o names the file " + wxString::FromUTF8(name) + " for two ports; use {serial}");
+        names.push_back(name);
+        if (!outputPathMayBeWritten(run, name, namesKnown))
+            return kExitFailure;
+    }
+    return kExitSuccess;
+}
+
 } // namespace
+
+void startRead(RouterJob& job, ConfigurationPool& pool)
+{
+    resetToDefaults(pool, false);
+    auto procedure = std::make_unique<ReadProcedure>(job.port, pool, job.view);
+    ReadProcedure* read = procedure.get();
+    job.start(std::move(procedure), ReadProcedure::rsFAILED, [read] { read->setState(ReadProcedure::rsEXIT); });
+    read->setState(ReadProcedure::rsOPEN_PORT);
+}
+
+bool finishRead(RouterJob& job, ConfigurationPool& pool, ReadQuestions& questions)
+{
+    const auto& read = static_cast<const ReadProcedure&>(*job.procedure);
+    if (read.getState() != ReadProcedure::rsCOMPLETE)
+        return false;
+    if (!acceptReadConfiguration(pool, read, questions))
+        return false;
+    resetToDefaults(pool, true);
+    return true;
+}
+
+bool reportJobs(Invocation& run, const RouterJobs& jobs, const std::function<void(JsonWriter&, const RouterJob&)>& more)
+{
+    if (run.has("json")) {
+        JsonWriter json;
+        json.beginObject().member("ok", jobsStatus(jobs) == kExitSuccess).key("routers").beginArray();
+        for (const auto& job : jobs) {
+            json.beginObject().member("port", wxString::FromUTF8(job->given)).member("result", job->resultWord);
+            json.key("deviceError");
+            job->view.deviceError() ? json.value(deviceErrorNumber(*job->view.deviceError())) : json.null();
+            json.member("seconds", job->seconds);
+            if (!job->file.empty())
+                json.member("file", job->file);
+            if (more)
+                more(json, *job);
+            json.endObject();
+        }
+        return run.console.resultBytes(json.endArray().endObject().text());
+    }
+    size_t width = 4;
+    for (const auto& job : jobs)
+        width = std::max(width, wxString::FromUTF8(job->given).length());
+    wxString table = wxString("PORT").Pad(width - 4) + "  RESULT   ERROR  SECONDS\n";
+    for (const auto& job : jobs) {
+        const wxString port = wxString::FromUTF8(job->given);
+        const wxString error = job->view.deviceError()
+                                   ? wxString::Format("#%03d", deviceErrorNumber(*job->view.deviceError()))
+                                   : wxString("-");
+        table += port + wxString(' ', width - port.length()) + "  " + job->resultWord +
+                 wxString(' ', job->resultWord.length() < 7 ? 7 - job->resultWord.length() : 0) + "  " +
+                 error + wxString(' ', error.length() < 5 ? 5 - error.length() : 0) +
+                 wxString::Format("  %7.2f\n", job->seconds);
+    }
+    return run.console.result(table);
+}
+
+int jobsStatus(const RouterJobs& jobs)
+{
+    const bool all = std::all_of(jobs.begin(), jobs.end(), [](const auto& job) { return job->succeeded; });
+    return all ? kExitSuccess : kExitFailure;
+}
 
 int runPorts(Invocation& run)
 {
@@ -186,56 +382,79 @@ int runPorts(Invocation& run)
     return run.console.result(text) ? kExitSuccess : kExitFailure;
 }
 
-bool readFromPort(Invocation& run, const wxString& device, ConfigurationPool& pool, ReadQuestions& questions)
-{
-    resetToDefaults(pool, false);
-    RouterPort port;
-    port.configurePort(device, routerLinkSettings());
-    TerminalView view(run.console, questionPolicies(run));
-    ReadProcedure procedure(port, pool, view);
-    procedure.setState(ReadProcedure::rsOPEN_PORT);
-    runProcedure(run.console, procedure, view, ReadProcedure::rsFAILED,
-                 [&] { procedure.setState(ReadProcedure::rsEXIT); });
-    if (procedure.getState() != ReadProcedure::rsCOMPLETE)
-        return false;
-    if (!acceptReadConfiguration(pool, procedure, questions))
-        return false;
-    resetToDefaults(pool, true);
-    return true;
-}
-
-// As the Read command: the pool at its defaults, the read, the decisions on what was read, and
-// then the configuration as Save writes it.
+// As the Read command on each router: the pool at its defaults, the read, the decisions on what
+// was read, and then the configuration as Save writes it.
 int runRead(Invocation& run)
 {
-    OpenablePort target;
-    if (const int status = portOption(run, &target))
+    RouterJobs jobs;
+    if (const int status = routerJobs(run, &jobs))
         return status;
-    if (!outputMayBeWritten(run))
-        return kExitFailure;
-
-    ConfigurationPool pool;
-    buildConfigurationPool(pool);
-    TerminalReadQuestions questions(run);
-    if (!readFromPort(run, target.device, pool, questions))
-        return kExitFailure;
-
-    // Save would refuse such a table; the configuration is kept all the same, as read.
-    RouteCompiler compiler(pool);
-    compiler.readRoutesFromPool();
-    if (!compiler.compile(nullptr)) {
-        run.console.warning("Routes: the route table read does not compile; Save and Write refuse it until "
-                            "it is fixed:");
-        run.console.warning(messageLines(compiler.getErrors()).BeforeLast('\n'));
+    const std::string output = run.arguments.value("output");
+    const bool named = hasPlaceholder(output);
+    if (jobs.size() > 1 && !named)
+        return run.usageError("with several ports, -o names each router's file: put {port} or {serial} in it, "
+                              "e.g. -o 'backup-{serial}.mtb'");
+    if (named) {
+        if (const int status = routerFilesMayBeWritten(run, jobs, output))
+            return status;
+    } else if (!outputMayBeWritten(run)) {
+        return run.has("output") && output.empty() ? kExitUsage : kExitFailure;
     }
-    return saveConfiguration(run, pool) ? kExitSuccess : kExitFailure;
+
+    std::vector<std::unique_ptr<ConfigurationPool>> pools;
+    for (const auto& job : jobs) {
+        pools.push_back(std::make_unique<ConfigurationPool>());
+        buildConfigurationPool(*pools.back());
+        startRead(*job, *pools.back());
+    }
+    runJobs(run.console, jobs);
+
+    std::vector<std::string> written;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        RouterJob& job = *jobs[i];
+        ConfigurationPool& pool = *pools[i];
+        job.resultWord = "failed";
+        TerminalReadQuestions questions(job.run);
+        if (!finishRead(job, pool, questions))
+            continue;
+        // Save would refuse such a table; the configuration is kept all the same, as read.
+        RouteCompiler compiler(pool);
+        compiler.readRoutesFromPool();
+        if (!compiler.compile(nullptr)) {
+            job.run.console.warning("Routes: the route table read does not compile; Save and Write refuse it "
+                                    "until it is fixed:");
+            job.run.console.warning(messageLines(compiler.getErrors()).BeforeLast('\n'));
+        }
+        const std::string path =
+            named ? routerFileName(output, job.given, poolText(pool, ConfigKey::Serial).ToStdString(wxConvUTF8))
+                  : output;
+        if (named && output.find(kSerialPlaceholder) != std::string::npos) {
+            if (std::find(written.begin(), written.end(), path) != written.end()) {
+                job.run.failure("another router of this run has the same serial number: " +
+                                wxString::FromUTF8(path) + " is not written twice");
+                continue;
+            }
+            if (!outputPathMayBeWritten(job.run, path, true))
+                continue;
+        }
+        if (!saveConfigurationTo(job.run, pool, path))
+            continue;
+        written.push_back(path);
+        job.succeeded = true;
+        job.resultWord = "read";
+        job.file = path.empty() || path == "-" ? wxString("-") : wxString::FromUTF8(path);
+    }
+    if ((jobs.size() > 1 || run.has("json")) && !reportJobs(run, jobs))
+        return kExitFailure;
+    return jobsStatus(jobs);
 }
 
-// As the Write command: the file opened as Open does, then the command's own steps.
+// As the Write command: the file opened as Open does, then the command's own steps, the same
+// files sent to every router.
 int runWrite(Invocation& run)
 {
-    OpenablePort target;
-    if (const int status = portOption(run, &target))
+    RouterJobs jobs;
+    if (const int status = routerJobs(run, &jobs))
         return status;
     wxDateTime now;
     if (!generationTime(run, &now))
@@ -245,30 +464,47 @@ int runWrite(Invocation& run)
     buildConfigurationPool(pool);
     if (!openConfiguration(run, run.word(0), pool))
         return kExitFailure;
-    TerminalWriteCommand front(run, target.device, pool);
-    return runWriteCommand(pool, front, now) == WriteCommandResult::written ? kExitSuccess : kExitFailure;
+    TerminalWriteCommand front(run, jobs, pool);
+    if (runWriteCommand(pool, front, now) == WriteCommandResult::stopped)
+        return kExitFailure;
+    if ((jobs.size() > 1 || run.has("json")) && !reportJobs(run, jobs))
+        return kExitFailure;
+    return jobsStatus(jobs);
 }
 
-// As the firmware window: the package loaded and checked, then Write with its confirmation.
+// As the firmware window on each router: the package loaded and checked, then Write with its
+// confirmation. Every package is loaded before any router is spoken to, so that no request waits
+// on the loads.
 int runFirmware(Invocation& run)
 {
-    OpenablePort target;
-    if (const int status = portOption(run, &target))
+    RouterJobs jobs;
+    if (const int status = routerJobs(run, &jobs))
         return status;
-    RouterPort port;
-    port.configurePort(target.device, routerLinkSettings());
-    TerminalView view(run.console, questionPolicies(run));
-    FirmwareProcedure procedure(port, view, run.word(0));
-    procedure.setState(FirmwareProcedure::fsLOAD);
-    if (!procedure.isPackageLoaded()) {
-        view.finish();
-        return kExitFailure;
+    for (const auto& job : jobs) {
+        auto procedure = std::make_unique<FirmwareProcedure>(job->port, job->view, run.word(0));
+        procedure->setState(FirmwareProcedure::fsLOAD);
+        if (!procedure->isPackageLoaded()) {
+            job->view.finish();
+            return kExitFailure;
+        }
+        FirmwareProcedure* update = procedure.get();
+        job->start(std::move(procedure), FirmwareProcedure::fsFAILED, [update] { update->onExit(); });
     }
-    procedure.onWriteButton();
-    if (procedure.getState() == FirmwareProcedure::fsREADY) { // the confirmation was refused
-        view.finish();
-        return kExitFailure;
+    for (const auto& job : jobs) {
+        auto& update = static_cast<FirmwareProcedure&>(*job->procedure);
+        update.onWriteButton();
+        if (update.getState() == FirmwareProcedure::fsREADY) { // the confirmation was refused
+            for (const auto& each : jobs)
+                each->view.finish();
+            return kExitFailure;
+        }
     }
-    runProcedure(run.console, procedure, view, FirmwareProcedure::fsFAILED, [&] { procedure.onExit(); });
-    return procedure.getState() == FirmwareProcedure::fsCOMPLETE ? kExitSuccess : kExitFailure;
+    runJobs(run.console, jobs);
+    for (const auto& job : jobs) {
+        job->succeeded = job->procedure->getState() == FirmwareProcedure::fsCOMPLETE;
+        job->resultWord = job->succeeded ? "updated" : "failed";
+    }
+    if ((jobs.size() > 1 || run.has("json")) && !reportJobs(run, jobs))
+        return kExitFailure;
+    return jobsStatus(jobs);
 }

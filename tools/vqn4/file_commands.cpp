@@ -184,6 +184,11 @@ bool outputMayBeWritten(Invocation& run)
         run.usageError("-o needs a file name ('-' for standard output)");
         return false;
     }
+    return outputPathMayBeWritten(run, path, true);
+}
+
+bool outputPathMayBeWritten(Invocation& run, const std::string& path, bool askOverwrite)
+{
     // The very step the save begins with, tried and undone: a missing or read-only folder, or a
     // folder named as the file, is found before a router has been read for nothing.
     AtomicFile probe(path);
@@ -192,7 +197,7 @@ bool outputMayBeWritten(Invocation& run)
         return false;
     }
     probe.discard();
-    if (::access(path.c_str(), F_OK) != 0)
+    if (!askOverwrite || ::access(path.c_str(), F_OK) != 0)
         return true;
     return answerQuestion(run.console, "File Exists", fileNameText(path) + "\nOverwrite existing file?",
                           run.policy("overwrite")) == wxYES;

@@ -1,6 +1,8 @@
 #include "json_writer.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 std::string jsonString(const wxString& text)
 {
@@ -117,6 +119,18 @@ JsonWriter& JsonWriter::value(long long number)
 {
     beforeValue();
     text_ += std::to_string(number);
+    return *this;
+}
+
+JsonWriter& JsonWriter::value(double number, int decimals)
+{
+    beforeValue();
+    // Not through the locale: a decimal comma would not be JSON.
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, std::isfinite(number) ? number : 0.0);
+    if (std::strchr(text, ',') != nullptr)
+        *std::strchr(text, ',') = '.';
+    text_ += text;
     return *this;
 }
 

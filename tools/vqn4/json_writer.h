@@ -22,6 +22,8 @@ public:
     JsonWriter& value(const char* text) { return value(wxString::FromUTF8(text)); }
     JsonWriter& value(long long number);
     JsonWriter& value(int number) { return value(static_cast<long long>(number)); }
+    // A number with a fixed count of decimals (seconds: 3).
+    JsonWriter& value(double number, int decimals = 3);
     JsonWriter& value(bool flag);
     JsonWriter& null();
 

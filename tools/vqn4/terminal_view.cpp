@@ -85,6 +85,7 @@ void TerminalView::setGauge(int value)
 
 void TerminalView::showDeviceError(DeviceError error)
 {
+    deviceError_ = error;
     console_.error(captioned(deviceErrorCaption(error), deviceErrorMessage(error, wxString())));
 }
 

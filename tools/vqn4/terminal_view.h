@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 
 #include <wx/string.h>
 
@@ -44,6 +45,8 @@ public:
     void finish();
 
     bool ended() const { return ended_; }
+    // The last device error the run showed, if any.
+    std::optional<DeviceError> deviceError() const { return deviceError_; }
 
 private:
     void logLine(const wxString& line, LogSeverity severity);
@@ -54,6 +57,7 @@ private:
     wxString openLine_;
     LogSeverity openSeverity_ = LogSeverity::info;
     bool ended_ = false;
+    std::optional<DeviceError> deviceError_;
 };
 
 // A line as printed: caption, ": " and the text, without the text's trailing line ends.

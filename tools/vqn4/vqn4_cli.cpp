@@ -20,13 +20,15 @@ struct CommandSpec {
 };
 
 const OptionSpec kPort{"port", 'p', "DEV",
-                       "serial port of the router (see 'vqn4 ports'); sim or sim:NAME: a simulated router"};
+                       "serial port of the router (see 'vqn4 ports'); sim or sim:NAME: a\n"
+                       "simulated router. Once per router: they are served side by side"};
 const OptionSpec kYes{"yes", 'y', "", "answer Yes to every question"};
 const OptionSpec kAcceptErrors{"accept-errors", 0, "",
                                "keep a configuration with items in error, those items at their defaults"};
 const OptionSpec kOutput{"output", 'o', "FILE", "write the configuration to FILE ('-': standard output)"};
 const OptionSpec kOverwrite{"overwrite", 0, "", "replace FILE when it exists"};
 const OptionSpec kJson{"json", 0, "", "print the result as one JSON document (see the manual page)"};
+const OptionSpec kJsonSummary{"json", 0, "", "print the summary per port as one JSON document (see the manual page)"};
 constexpr size_t kAnyCount = static_cast<size_t>(-1);
 
 const std::vector<OptionSpec> kGlobalOptions = {
@@ -93,27 +95,34 @@ const std::vector<CommandSpec>& commands()
           {"report", 0, "", "the configuration report, as HTML"},
           kAcceptErrors},
          1, 1, runRender},
-        {"read", "read --port DEV [-o FILE]",
+        {"read", "read --port DEV... [-o FILE]",
          "Reads the configuration from the router, as the Read command does, and writes it as Save would.\n"
-         "-o is checked before the router is spoken to.",
-         {kPort, kOutput, kOverwrite,
+         "-o is checked before the router is spoken to. In -o, {port} stands for the port's name and\n"
+         "{serial} for the router's serial number: with several ports, -o must hold one of them\n"
+         "(-o 'backup-{serial}.mtb'), and a table per port ends the run.",
+         {kPort, {"output", 'o', "FILE", "write the configuration to FILE ('-': standard output); {port}, {serial}"},
+          kOverwrite,
           {"accept-checksum", 0, "", "keep a configuration whose own checksum is wrong (device error 9)"},
-          kAcceptErrors, kYes},
+          kAcceptErrors, kYes, kJsonSummary},
          0, 0, runRead},
-        {"write", "write --port DEV FILE",
+        {"write", "write --port DEV... FILE",
          "Writes the configuration in FILE ('-': standard input) to the router, as the Write command does.\n"
+         "With several ports every router is written side by side, and a table per port ends the run.\n"
          "SOURCE_DATE_EPOCH, when set, dates the generated files.",
          {kPort, {"accept-serial", 0, "", "write a configuration that comes from another router"}, kAcceptErrors,
-          kYes},
+          kYes, kJsonSummary},
          1, 1, runWrite},
-        {"firmware", "firmware --port DEV PACKAGE",
-         "Loads the firmware package and updates the router with it, as the Firmware Update window does.",
-         {kPort, {"confirm", 0, "", "go ahead with the update (the confirmation question)"}, kYes}, 1, 1,
+        {"firmware", "firmware --port DEV... PACKAGE",
+         "Loads the firmware package and updates the router with it, as the Firmware Update window does.\n"
+         "With several ports every router is updated side by side, and a table per port ends the run.",
+         {kPort, {"confirm", 0, "", "go ahead with the update (the confirmation question)"}, kYes, kJsonSummary},
+         1, 1,
          runFirmware},
-        {"verify", "verify --port DEV FILE",
+        {"verify", "verify --port DEV... FILE",
          "Reads the router and compares its configuration with FILE as Write would have left it; the\n"
          "router's identity (firmware version, serial number, channel count) is not compared. Exit\n"
-         "status 0 when it matches, 1 with the differing items and routes (file -> router) listed.",
+         "status 0 when it matches, 1 with the differing items and routes (file -> router) listed.\n"
+         "With several ports each difference line is led by its port, and a table per port ends the run.",
          {kPort, kJson, kAcceptErrors}, 1, 1, runVerify},
         {"package create", "package create [options] FOLDER PACKAGE",
          "Makes a firmware package from the files of FOLDER. FOLDER may hold only folders and regular files\n"
