@@ -45,7 +45,16 @@ int interruptionCount()
     return requests;
 }
 
-void withdrawInterruption()
+void withdrawInterruption(int count)
 {
-    pendingSignal = 0;
+    // The signals wait while the count is compared, so that one arriving meanwhile is kept.
+    sigset_t signals;
+    sigset_t before;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &signals, &before);
+    if (requests == count)
+        pendingSignal = 0;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }

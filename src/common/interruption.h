@@ -16,8 +16,10 @@ int interruptionSignal();
 bool interruptionRequested();
 // How many requests were made since the program started (never taken back).
 int interruptionCount();
-// Takes the request back: the program chose to go on (a warning was given instead).
-void withdrawInterruption();
+// Takes the request back: the program chose to go on (a warning was given instead). Only when no
+// request came after the count-th (interruptionCount() when the choice was made): a later one
+// stands.
+void withdrawInterruption(int count);
 
 // What a refused operation says when it stopped for an interruption.
 extern const char* const kInterruptedText;

@@ -199,7 +199,12 @@ PackageOutcome FirmwarePackage::loadPackage(const std::string& packagePath)
 PackageOutcome FirmwarePackage::unmask(wxFile& package, long long archiveSize)
 {
     archiveSize_ = 0;
-    if (!tempArchive_.IsOpened() || tempArchive_.Seek(0) != 0 || ::ftruncate(tempArchive_.fd(), 0) != 0)
+    if (!tempArchive_.IsOpened() || tempArchive_.Seek(0) != 0)
+        return tempFileError();
+    // Only an archive left by an earlier load is cut: ext4 takes a file cut to nothing for one
+    // being replaced and writes it out to the disk on close, which would cost a fresh load more
+    // time than the unmasking itself.
+    if (tempArchive_.Length() != 0 && ::ftruncate(tempArchive_.fd(), 0) != 0)
         return tempFileError();
 
     std::vector<unsigned char> block(kBlockSize);

@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include "common/app_globals.h"
@@ -292,13 +290,11 @@ TEST_F(WriteProcedureTest, APortThatGoesAwayMidWriteEndsTheRunWithItsCause)
     procedure->setState(WriteProcedure::wsOPEN_PORT); // Retry
     ASSERT_TRUE(runEventLoopUntil([&] { return procedure->getState() == WriteProcedure::wsFAILED; }, 5000));
     const wxString opening = "Opening Port " + port + "\n**FAILED** : Could not open serial port\nCause : " + port;
-    // The kernel hands a freed pty number to the next program asking for one, and tests run side by
-    // side: the name may already belong to another program's pty, which is then truly in use.
-    struct stat st;
-    if (::stat(port.fn_str(), &st) == 0)
-        EXPECT_TRUE(view.log.StartsWith(opening + " is in use")) << view.log;
-    else
-        EXPECT_TRUE(view.log.StartsWith(opening + " is not present: unplugged, or a different name? ")) << view.log;
+    // The kernel hands a freed pty number to the next program asking for one, and tests run side
+    // by side: by the retry the name may belong to another program's pty, which is truly in use.
+    EXPECT_TRUE(view.log.StartsWith(opening + " is not present: unplugged, or a different name? ") ||
+                view.log.StartsWith(opening + " is in use"))
+        << view.log;
 }
 
 TEST_F(WriteProcedureTest, EngineeringModeLogsEachFileAndMove)

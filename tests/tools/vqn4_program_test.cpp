@@ -202,10 +202,39 @@ TEST_F(Vqn4ProgramTest, InterruptLeavesAsExitDoes)
     ASSERT_TRUE(twice->waitForError("Interrupt again to stop anyway.\n", 5000));
     twice->signal(SIGINT);
     const ProgramRun abandoned = twice->finish();
-    EXPECT_EQ(abandoned.status, 128 + SIGINT);
+    EXPECT_EQ(abandoned.status, 128 + SIGINT) << abandoned.err;
     EXPECT_NE(abandoned.err.find("Interrupted.\n"), std::string::npos) << abandoned.err;
     EXPECT_EQ(stored("mconfig.mtb"), readFileBytes(first)) << "nothing moved onto the final names";
     EXPECT_EQ(onRouter("read", {}).status, 0) << "the port was let go";
+}
+
+// Among several routers an interrupt stops those whose window would offer Exit, and lets those
+// sending files end as they would have; the command then ends as the signal would, its table
+// telling which router was written.
+TEST_F(Vqn4ProgramTest, InterruptAmongManyRoutersStopsOnlyThoseThatMayStop)
+{
+    SimulatedRouterRig waiting(kRouter);
+    const std::string sending = rig.simulator->portPath();
+    const std::string idle = waiting.simulator->portPath();
+    const std::string file = saved("rack.mtb", configurationFile());
+    fault("P#2:delay=1500");
+    waiting.simulator->router().addFault(parseTestFault("V#1:no-answer"));
+    const auto asked = [](SimulatedRouterRig& router, char code) {
+        const std::vector<std::string> requests = router.requests();
+        return std::any_of(requests.begin(), requests.end(), [&](const std::string& r) { return r[0] == code; });
+    };
+
+    RunningProgram run(VQN4_PROGRAM, {"write", "--port", sending, "--port", idle, file});
+    ASSERT_TRUE(runEventLoopUntil([&] { return asked(rig, 'P') && asked(waiting, 'V'); }, 5000));
+    run.signal(SIGINT);
+    EXPECT_TRUE(run.waitForError(sending + ": Files are being sent", 5000));
+    const ProgramRun ended = run.finish();
+    EXPECT_EQ(ended.status, 128 + SIGINT) << ended.err;
+    EXPECT_NE(ended.err.find(idle + ": Interrupted.\n"), std::string::npos) << ended.err;
+    EXPECT_EQ(ended.err.find(sending + ": Interrupted."), std::string::npos) << ended.err;
+    EXPECT_EQ(stored("mconfig.mtb"), readFileBytes(file));
+    EXPECT_NE(ended.out.find(sending + "  written"), std::string::npos) << ended.out;
+    EXPECT_NE(ended.out.find(idle + "  failed"), std::string::npos) << ended.out;
 }
 
 // Every device error ends the command with status 1 and prints its number and table text.

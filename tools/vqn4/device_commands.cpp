@@ -124,32 +124,31 @@ void runJobs(Console& console, const RouterJobs& jobs)
     int interruptsSeen = 0;
     while (!going.empty()) {
         loop->DispatchTimeout(10);
-        const auto ended = std::partition(going.begin(), going.end(), [](RouterJob* job) { return !job->ended(); });
+        const auto ended = std::stable_partition(going.begin(), going.end(), [](RouterJob* job) { return !job->ended(); });
         std::for_each(ended, going.end(), [](RouterJob* job) { job->stopClock(); });
         going.erase(ended, going.end());
 
-        const int interrupts = interruptionCount() - interruptsBefore;
+        const int count = interruptionCount();
+        const int interrupts = count - interruptsBefore;
         if (interrupts == interruptsSeen)
             continue;
         interruptsSeen = interrupts;
-        bool stopped = false;
-        for (auto it = going.begin(); it != going.end();) {
-            RouterJob& job = **it;
-            if (job.procedure->mayExit() || interrupts > 1) {
-                job.run.console.error("Interrupted.");
-                job.exit();
-                job.stopClock();
-                it = going.erase(it);
-                stopped = true;
-                continue;
-            }
-            job.run.console.error("Files are being sent: stopping now may leave the router without a working "
-                                  "configuration or firmware. Interrupt again to stop anyway.");
-            ++it;
-        }
-        // Nothing stopped: the run ends as it would have without the interrupt.
-        if (!stopped)
-            withdrawInterruption();
+        const auto sending = std::stable_partition(going.begin(), going.end(), [&](RouterJob* job) {
+            return job->procedure->mayExit() || interrupts > 1;
+        });
+        // Nothing to stop: the run ends as it would have without the interrupt.
+        if (sending == going.begin())
+            withdrawInterruption(count);
+        std::for_each(going.begin(), sending, [](RouterJob* job) {
+            job->run.console.error("Interrupted.");
+            job->exit();
+            job->stopClock();
+        });
+        std::for_each(sending, going.end(), [](RouterJob* job) {
+            job->run.console.error("Files are being sent: stopping now may leave the router without a working "
+                                   "configuration or firmware. Interrupt again to stop anyway.");
+        });
+        going.erase(going.begin(), sending);
     }
     for (const auto& job : jobs)
         job->view.finish();
