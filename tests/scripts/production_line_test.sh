@@ -209,6 +209,8 @@ contains err "with several ports, -o names each router's file: put {port} or {se
 expect 2 "$vqn4" read --port sim:a --port sim:b
 expect 2 "$vqn4" read --port sim:a --port sim:b -o 'rack-{serial}/file.mtb'
 contains err "{port} and {serial} name the file, not its folder"
+expect 2 "$vqn4" read --json --port sim:a -o -
+contains err "--json prints the summary on standard output: give -o FILE for the configuration"
 expect 2 "$vqn4" write --port sim:a --port sim:a line.mtb
 contains err "the port sim:a is given twice"
 mkdir rack

@@ -393,6 +393,8 @@ int runRead(Invocation& run)
     if (jobs.size() > 1 && !named)
         return run.usageError("with several ports, -o names each router's file: put {port} or {serial} in it, "
                               "e.g. -o 'backup-{serial}.mtb'");
+    if (run.has("json") && (output.empty() || output == "-"))
+        return run.usageError("--json prints the summary on standard output: give -o FILE for the configuration");
     if (named) {
         if (const int status = routerFilesMayBeWritten(run, jobs, output))
             return status;
