@@ -47,8 +47,8 @@ const char* const kCauseTexts[] = {
     "No serial port is chosen. %found%",
     "The port name %port% is too long.",
     "%port% is not present: unplugged, or a different name? %found%",
-    "No permission to open %port%: it belongs to group '%group%'. Join it with "
-    "'sudo usermod -aG %group% $USER', then log out and in again.",
+    ("No permission to open %port%: it belongs to group '%group%'. Join it with "
+     "'sudo usermod -aG %group% $USER', then log out and in again."),
     "%port% is not a serial port (%kind%).",
     "%port% is in use by another program%holder%. Close it, then retry.",
     "%port% refused the line settings.",
