@@ -228,5 +228,20 @@ contains err "Overwrite existing file?"
 [[ ! -s out ]] && pass || fail "a refused read printed a table: $(cat out)"
 expect 0 "$vqn4" read --port sim:a --port sim:b -o 'rack/{port}.mtb' --overwrite
 
+# A firmware update of the rack: nothing is sent without --confirm, then every router is updated.
+mkdir -p firmware/bin
+printf 'image' >firmware/bin/app.img
+expect 0 "$vqn4" package create -d "line 4 firmware" firmware fw.vpk
+expect 1 "$vqn4" firmware --port sim:a --port sim:b fw.vpk
+contains err "Answered No: give --confirm (or --yes) to answer Yes."
+[[ ! -s out ]] && pass || fail "a refused update printed a table: $(cat out)"
+[[ ! -e data/vqn4/simulated-router-a/bin ]] && pass || fail "a refused update sent files"
+expect 0 "$vqn4" firmware --json --port sim:a --port sim:b --confirm fw.vpk
+json out 'd["ok"] and [r["result"] for r in d["routers"]] == ["updated", "updated"]'
+for name in a b; do
+    [[ $(cat "data/vqn4/simulated-router-$name/bin/app.img" 2>/dev/null) == image ]] && pass ||
+        fail "sim:$name lacks the firmware: $(ls -R "data/vqn4/simulated-router-$name")"
+done
+
 echo "$passes passed, $failures failed"
 ((failures == 0))
