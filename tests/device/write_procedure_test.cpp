@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "common/app_globals.h"
@@ -10,6 +12,7 @@
 #include "device/procedure_harness.h"
 #include "device/write_procedure.h"
 #include "support/event_loop.h"
+#include "support/temp_dir.h"
 #include "support/wx_print.h"
 
 namespace {
@@ -262,19 +265,30 @@ TEST_F(WriteProcedureTest, RetryResendsEveryFile)
 
 // The router's end of the line closes while a file is being sent, as when the cable's adapter is
 // pulled: the run ends on the spot with the step's device error and the cause, not after the
-// request's timeout, and Retry then tells that the port is gone.
+// request's timeout, and Retry then tells that the port is gone. The port is named by a link, as
+// /dev/serial/by-id names an adapter, and the link goes with the adapter: the pty's own number is
+// soon another program's, and a retry on it would reach that program's router.
 TEST_F(WriteProcedureTest, APortThatGoesAwayMidWriteEndsTheRunWithItsCause)
 {
     setUp({"P#3:no-answer"});
     storeOldFiles();
-    const wxString port = wxString::FromUTF8(rig->simulator->portPath());
+    TempDir byId;
+    const std::string link = byId.file("usb-FTDI_FT232R_A1234-if00-port0");
+    ASSERT_EQ(::symlink(rig->simulator->portPath().c_str(), link.c_str()), 0);
+    rig->port.configurePort(wxString::FromUTF8(link), routerLinkSettings());
+    const wxString port = wxString::FromUTF8(link);
     view.ended = false;
     procedure->setState(WriteProcedure::wsOPEN_PORT);
+    bool unplugged = false;
     ASSERT_TRUE(rig->runUntil(
         [&] {
             const std::vector<std::string> requests = rig->requests();
-            if (std::count_if(requests.begin(), requests.end(), [](const std::string& r) { return r[0] == 'P'; }) >= 3)
+            if (!unplugged &&
+                std::count_if(requests.begin(), requests.end(), [](const std::string& r) { return r[0] == 'P'; }) >= 3) {
                 rig->simulator->stop();
+                ::unlink(link.c_str());
+                unplugged = true;
+            }
             return procedure->getState() == WriteProcedure::wsFAILED;
         },
         20000));
@@ -289,11 +303,8 @@ TEST_F(WriteProcedureTest, APortThatGoesAwayMidWriteEndsTheRunWithItsCause)
 
     procedure->setState(WriteProcedure::wsOPEN_PORT); // Retry
     ASSERT_TRUE(runEventLoopUntil([&] { return procedure->getState() == WriteProcedure::wsFAILED; }, 5000));
-    const wxString opening = "Opening Port " + port + "\n**FAILED** : Could not open serial port\nCause : " + port;
-    // The kernel hands a freed pty number to the next program asking for one, and tests run side
-    // by side: by the retry the name may belong to another program's pty, which is truly in use.
-    EXPECT_TRUE(view.log.StartsWith(opening + " is not present: unplugged, or a different name? ") ||
-                view.log.StartsWith(opening + " is in use"))
+    EXPECT_TRUE(view.log.StartsWith("Opening Port " + port + "\n**FAILED** : Could not open serial port\nCause : " +
+                                    port + " is not present: unplugged, or a different name? "))
         << view.log;
 }
 
@@ -308,7 +319,7 @@ TEST_F(WriteProcedureTest, EngineeringModeLogsEachFileAndMove)
     setUp({"I#1:bad-crc"});
     run();
     EXPECT_TRUE(view.log.EndsWith("File '\\mconfig.mtb' =>  **FAILED** CRC check\n")) << view.log;
-    EXPECT_EQ(view.deviceErrors.back(), 12);
+    EXPECT_EQ(view.deviceErrors, std::vector<int>{12});
 }
 
 TEST(WriteProcedure, RefusesBlocksItCannotRead)
