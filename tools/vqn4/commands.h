@@ -74,8 +74,8 @@ int resolvePort(Invocation& run, const std::string& given, OpenablePort* port);
 // The name of a file argument for messages: "standard input" for "-".
 wxString argumentFileName(const std::string& path);
 
-// Loads a configuration file as the Open command does and leaves the pool as the window would
-// show it; "-" reads standard input. False, with the reason printed, when Open would end with the
+// Loads a configuration file as the Open command does into a new pool (its items made here) and
+// leaves the pool as the window would show it; "-" reads standard input. False, with the reason printed, when Open would end with the
 // defaults: the file cannot be read, is corrupt, or has items in error and the question is refused
 // (--accept-errors).
 bool openConfiguration(Invocation& run, const std::string& path, ConfigurationPool& pool);
@@ -138,9 +138,10 @@ int routerJobs(Invocation& run, RouterJobs* jobs);
 // files, which the window lets no one leave, go on until a second interrupt.
 void runJobs(Console& console, const RouterJobs& jobs);
 
-// Starts the job's read of the configuration, as the Read command does, into the pool.
-void startRead(RouterJob& job, ConfigurationPool& pool);
-// Once the read has ended: the decisions after the read, taken by questions. False when the
+// Reads the configuration from every job's router side by side, as the Read command does, each
+// into a pool of its own (in the jobs' order), until every read has ended.
+std::vector<std::unique_ptr<ConfigurationPool>> readRouters(Console& console, const RouterJobs& jobs);
+// Once a read has ended: the decisions after the read, taken by questions. False when the
 // pool is not to be kept.
 bool finishRead(RouterJob& job, ConfigurationPool& pool, ReadQuestions& questions);
 

@@ -120,8 +120,6 @@ int runDiff(Invocation& run)
         return run.usageError("only one of A and B can be standard input ('-')");
     ConfigurationPool a;
     ConfigurationPool b;
-    buildConfigurationPool(a);
-    buildConfigurationPool(b);
     if (!openConfiguration(run, run.word(0), a) || !openConfiguration(run, run.word(1), b))
         return kExitUsage;
     const Differences differences = compareConfigurations(a, b, {});
@@ -243,7 +241,6 @@ int runVerify(Invocation& run)
     if (const int status = routerJobs(run, &jobs))
         return status;
     ConfigurationPool expected;
-    buildConfigurationPool(expected);
     if (!openConfiguration(run, run.word(0), expected))
         return kExitFailure;
     // Write refuses such a file: no router can hold it.
@@ -255,13 +252,7 @@ int runVerify(Invocation& run)
         return kExitFailure;
     }
 
-    std::vector<std::unique_ptr<ConfigurationPool>> found;
-    for (const auto& job : jobs) {
-        found.push_back(std::make_unique<ConfigurationPool>());
-        buildConfigurationPool(*found.back());
-        startRead(*job, *found.back());
-    }
-    runJobs(run.console, jobs);
+    const std::vector<std::unique_ptr<ConfigurationPool>> found = readRouters(run.console, jobs);
     std::map<const RouterJob*, VerifyOutcome> outcomes;
     for (size_t i = 0; i < jobs.size(); ++i) {
         RouterJob& job = *jobs[i];

@@ -298,13 +298,21 @@ int routerFilesMayBeWritten(Invocation& run, const RouterJobs& jobs, const std::
 
 } // namespace
 
-void startRead(RouterJob& job, ConfigurationPool& pool)
+std::vector<std::unique_ptr<ConfigurationPool>> readRouters(Console& console, const RouterJobs& jobs)
 {
-    resetToDefaults(pool, false);
-    auto procedure = std::make_unique<ReadProcedure>(job.port, pool, job.view);
-    ReadProcedure* read = procedure.get();
-    job.start(std::move(procedure), ReadProcedure::rsFAILED, [read] { read->setState(ReadProcedure::rsEXIT); });
-    read->setState(ReadProcedure::rsOPEN_PORT);
+    std::vector<std::unique_ptr<ConfigurationPool>> pools;
+    for (const auto& job : jobs) {
+        pools.push_back(std::make_unique<ConfigurationPool>());
+        buildConfigurationPool(*pools.back());
+        resetToDefaults(*pools.back(), false);
+        auto procedure = std::make_unique<ReadProcedure>(job->port, *pools.back(), job->view);
+        ReadProcedure* read = procedure.get();
+        job->start(std::move(procedure), ReadProcedure::rsFAILED,
+                   [read] { read->setState(ReadProcedure::rsEXIT); });
+        read->setState(ReadProcedure::rsOPEN_PORT);
+    }
+    runJobs(console, jobs);
+    return pools;
 }
 
 bool finishRead(RouterJob& job, ConfigurationPool& pool, ReadQuestions& questions)
@@ -336,19 +344,20 @@ bool reportJobs(Invocation& run, const RouterJobs& jobs, const std::function<voi
         }
         return run.console.resultBytes(json.endArray().endObject().text());
     }
+    // Each text padded to the column's width, the columns two blanks apart.
+    const auto cell = [](const wxString& text, size_t width) {
+        return text + wxString(' ', width > text.length() ? width - text.length() + 2 : 2);
+    };
     size_t width = 4;
     for (const auto& job : jobs)
         width = std::max(width, wxString::FromUTF8(job->given).length());
-    wxString table = wxString("PORT").Pad(width - 4) + "  RESULT   ERROR  SECONDS\n";
+    wxString table = cell("PORT", width) + "RESULT   ERROR  SECONDS\n";
     for (const auto& job : jobs) {
-        const wxString port = wxString::FromUTF8(job->given);
         const wxString error = job->view.deviceError()
                                    ? wxString::Format("#%03d", deviceErrorNumber(*job->view.deviceError()))
                                    : wxString("-");
-        table += port + wxString(' ', width - port.length()) + "  " + job->resultWord +
-                 wxString(' ', job->resultWord.length() < 7 ? 7 - job->resultWord.length() : 0) + "  " +
-                 error + wxString(' ', error.length() < 5 ? 5 - error.length() : 0) +
-                 wxString::Format("  %7.2f\n", job->seconds);
+        table += cell(wxString::FromUTF8(job->given), width) + cell(job->resultWord, 7) + cell(error, 5) +
+                 wxString::Format("%7.2f\n", job->seconds);
     }
     return run.console.result(table);
 }
@@ -402,13 +411,7 @@ int runRead(Invocation& run)
         return run.has("output") && output.empty() ? kExitUsage : kExitFailure;
     }
 
-    std::vector<std::unique_ptr<ConfigurationPool>> pools;
-    for (const auto& job : jobs) {
-        pools.push_back(std::make_unique<ConfigurationPool>());
-        buildConfigurationPool(*pools.back());
-        startRead(*job, *pools.back());
-    }
-    runJobs(run.console, jobs);
+    const std::vector<std::unique_ptr<ConfigurationPool>> pools = readRouters(run.console, jobs);
 
     std::vector<std::string> written;
     for (size_t i = 0; i < jobs.size(); ++i) {
@@ -462,7 +465,6 @@ int runWrite(Invocation& run)
         return kExitUsage;
 
     ConfigurationPool pool;
-    buildConfigurationPool(pool);
     if (!openConfiguration(run, run.word(0), pool))
         return kExitFailure;
     TerminalWriteCommand front(run, jobs, pool);

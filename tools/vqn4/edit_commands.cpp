@@ -80,7 +80,6 @@ int runSet(Invocation& run)
         settings.emplace_back(argumentText(word.substr(0, equals)), argumentText(word.substr(equals + 1)));
     }
     ConfigurationPool pool;
-    buildConfigurationPool(pool);
     if (!openConfiguration(run, run.word(0), pool))
         return kExitFailure;
 
@@ -109,7 +108,6 @@ int runSet(Invocation& run)
 int runGet(Invocation& run)
 {
     ConfigurationPool pool;
-    buildConfigurationPool(pool);
     if (!openConfiguration(run, run.word(0), pool))
         return kExitFailure;
     wxString values;
@@ -133,7 +131,6 @@ int runGet(Invocation& run)
 int runRouteList(Invocation& run)
 {
     ConfigurationPool pool;
-    buildConfigurationPool(pool);
     if (!openConfiguration(run, run.word(0), pool))
         return kExitFailure;
     RouteCompiler compiler(pool);
@@ -152,7 +149,6 @@ int runRouteList(Invocation& run)
 int runRouteAdd(Invocation& run)
 {
     ConfigurationPool pool;
-    buildConfigurationPool(pool);
     if (!openConfiguration(run, run.word(0), pool))
         return kExitFailure;
     const RouteGridRow row{run.has("disabled") ? "0" : "1", argumentText(run.word(1)),
@@ -172,7 +168,6 @@ int runRouteAdd(Invocation& run)
 int runRouteDelete(Invocation& run)
 {
     ConfigurationPool pool;
-    buildConfigurationPool(pool);
     if (!openConfiguration(run, run.word(0), pool))
         return kExitFailure;
     const RouteTableEdit edit = deleteRoute(pool, argumentText(run.word(1)));

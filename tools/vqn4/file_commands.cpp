@@ -135,6 +135,7 @@ bool generationTime(Invocation& run, wxDateTime* when)
 
 bool openConfiguration(Invocation& run, const std::string& path, ConfigurationPool& pool)
 {
+    buildConfigurationPool(pool);
     ConfigFileLoad load;
     if (!loadFile(run, path, pool, &load))
         return false;
@@ -344,7 +345,6 @@ int runRender(Invocation& run)
         return kExitUsage;
 
     ConfigurationPool pool;
-    buildConfigurationPool(pool);
     if (!openConfiguration(run, run.word(0), pool))
         return kExitFailure;
 

@@ -1,8 +1,9 @@
 #include "json_writer.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 std::string jsonString(const wxString& text)
 {
@@ -125,12 +126,13 @@ JsonWriter& JsonWriter::value(long long number)
 JsonWriter& JsonWriter::value(double number, int decimals)
 {
     beforeValue();
-    // Not through the locale: a decimal comma would not be JSON.
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, std::isfinite(number) ? number : 0.0);
-    if (std::strchr(text, ',') != nullptr)
-        *std::strchr(text, ',') = '.';
-    text_ += text;
+    // Not through the locale: a decimal comma would not be JSON. Room for the largest double's
+    // 309 digits and the decimals (at most 16).
+    char text[330];
+    const double shown = std::isfinite(number) ? number : 0.0;
+    const auto written =
+        std::to_chars(text, text + sizeof text, shown, std::chars_format::fixed, std::clamp(decimals, 0, 16));
+    text_.append(text, written.ec == std::errc() ? written.ptr : text);
     return *this;
 }
 
