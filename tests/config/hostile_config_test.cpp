@@ -9,6 +9,7 @@
 
 #include "config/config_file.h"
 #include "config/config_schema.h"
+#include "support/config_bytes.h"
 #include "support/temp_dir.h"
 #include "support/wx_print.h"
 
@@ -48,15 +49,6 @@ protected:
         resetToDefaults(pool, false);
     }
 
-    std::string saved()
-    {
-        wxMemoryOutputStream out;
-        EXPECT_EQ(writeConfiguration(pool, out), cpstatNO_ERROR);
-        std::string bytes(out.GetLength(), '\0');
-        out.CopyTo(bytes.data(), bytes.size());
-        return bytes;
-    }
-
     ConfigurationPool pool;
     TempDir dir;
 };
@@ -94,7 +86,7 @@ TEST_F(HostileConfigTest, TheLongestConfigurationIsWellWithinTheBounds)
                 text->setValue(wxString('\n', text->getMaximumLength()));
         }
     }
-    const std::string text = saved();
+    const std::string text = savedConfigurationBytes(pool);
     EXPECT_LT(text.size(), kMaxConfigBytes / 4);
     std::size_t longest = 0;
     for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
@@ -113,7 +105,7 @@ TEST_F(HostileConfigTest, CarriageReturnsInValuesAreSavedSoTheFileReopens)
 {
     setPoolText(pool, ConfigKey::Description, "first\rDescription=injected\r\nthird");
     setPoolText(pool, channelKey(ConfigKey::Name, 0), "a\rb");
-    const std::string text = saved();
+    const std::string text = savedConfigurationBytes(pool);
     EXPECT_EQ(text.find("\rD"), std::string::npos);
 
     ConfigurationPool reopened;
@@ -163,7 +155,7 @@ TEST_F(HostileConfigTest, PathsThatAreNoConfigurationAreRefusedUntouched)
 
 TEST_F(HostileConfigTest, FileWithAnOverlongLineSaysWhichLine)
 {
-    const std::string good = saved();
+    const std::string good = savedConfigurationBytes(pool);
     writeFileBytes(dir.file("long.mtb"), good.substr(0, 20) + "\r\nName0=" + std::string(5000, 'n') + "\r\n" + good);
     const ConfigFileLoad load = loadConfigurationFile(pool, dir.file("long.mtb"));
     EXPECT_TRUE(load.wasRead());

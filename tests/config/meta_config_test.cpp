@@ -7,6 +7,7 @@
 #include "common/crc16.h"
 #include "config/config_file.h"
 #include "config/config_schema.h"
+#include "support/config_bytes.h"
 #include "support/wx_print.h"
 
 namespace {
@@ -64,16 +65,6 @@ protected:
         resetToDefaults(pool, false);
     }
 
-    // A stored configuration with its correct checksum, as Save writes it.
-    std::string savedText()
-    {
-        wxMemoryOutputStream out;
-        EXPECT_EQ(writeConfiguration(pool, out), cpstatNO_ERROR);
-        std::string bytes(out.GetLength(), '\0');
-        out.CopyTo(bytes.data(), bytes.size());
-        return bytes;
-    }
-
     ConfigurationPool pool;
 };
 
@@ -99,13 +90,13 @@ TEST_F(MetaConfigTest, ChecksumCoversEveryLineButTheChecksumLine)
             expected = crc16Update(expected, line.data(), line.size());
     }
     EXPECT_EQ(computeConfigurationChecksum(pool), expected);
-    EXPECT_EQ(savedText(), newConfigurationFile(formatChecksum(expected).ToStdString()));
+    EXPECT_EQ(savedConfigurationBytes(pool), newConfigurationFile(formatChecksum(expected).ToStdString()));
     EXPECT_EQ(formatChecksum(0x0a0b), "0a0b");
 }
 
 TEST_F(MetaConfigTest, ChecksumDependsOnValuesNotOnTheFileBytes)
 {
-    const std::string saved = savedText();
+    const std::string saved = savedConfigurationBytes(pool);
     const wxString stored = poolText(pool, ConfigKey::CheckSum);
 
     // Reordered lines, extra comments, trailing blanks and LF-only ends read to the same checksum.
@@ -150,7 +141,7 @@ TEST_F(MetaConfigTest, ChecksumChangesNothingInThePool)
     EXPECT_EQ(computeConfigurationChecksum(pool), checksum) << "asked twice, the same answer";
     EXPECT_EQ(writePool(pool), before) << "the same lines: active flags untouched";
 
-    const std::string saved = savedText();
+    const std::string saved = savedConfigurationBytes(pool);
     EXPECT_EQ(poolText(pool, ConfigKey::CheckSum), formatChecksum(checksum)) << "writing stamps it";
     EXPECT_NE(saved.find("RouteCount=1\r\nRoute0=1;1;0;2;\r\nIRQ0="), std::string::npos);
     EXPECT_EQ(saved.find("IRQ4="), std::string::npos);
@@ -168,7 +159,7 @@ TEST_F(MetaConfigTest, RoundTripKeepsEveryValue)
     setPoolText(pool, routeKey(1), "0;2;5;1,3;note");
     setPoolText(pool, channelKey(ConfigKey::Protocol, 4), "Custom");
     setPoolInt(pool, channelKey(ConfigKey::EOMChar, 4), 13);
-    const std::string saved = savedText();
+    const std::string saved = savedConfigurationBytes(pool);
     EXPECT_NE(saved.find("RouteCount=2\r\nRoute0=1;1;0-3;2;\r\nRoute1=0;2;5;1,3;note\r\nIRQ0=4\r\n"), std::string::npos);
 
     ConfigurationPool other;
@@ -197,7 +188,7 @@ TEST_F(MetaConfigTest, EveryItemGivenReadsComplete)
 TEST_F(MetaConfigTest, FourChannelFileReadsIncompleteWithoutErrors)
 {
     setPoolInt(pool, ConfigKey::ChannelCount, 4);
-    const std::string saved = savedText();
+    const std::string saved = savedConfigurationBytes(pool);
     EXPECT_EQ(saved.find("IRQ4="), std::string::npos);
     EXPECT_EQ(saved.find("Parity5="), std::string::npos);
 

@@ -8,6 +8,7 @@
 #include "config/config_schema.h"
 #include "device/procedure_harness.h"
 #include "device/read_procedure.h"
+#include "support/config_bytes.h"
 #include "support/event_loop.h"
 #include "support/wx_print.h"
 
@@ -20,18 +21,6 @@ const char* const kBadVersion = "**FAILED** : Could not read device version!\n";
 const char* const kBadFormat = " **FAILED** : The device information returned is invalid (bad format).";
 const char* const kBadAttributes = "**FAILED** : Timeout while fetching configuration attributes\n";
 const char* const kBadPiece = "**FAILED** : Timeout while fetching configuration\n";
-
-std::string storedConfiguration()
-{
-    ConfigurationPool pool;
-    buildConfigurationPool(pool);
-    resetToDefaults(pool, false);
-    wxMemoryOutputStream out;
-    writeConfiguration(pool, out);
-    std::string text(out.GetLength(), '\0');
-    out.CopyTo(text.data(), text.size());
-    return text;
-}
 
 RouterIdentity goodIdentity()
 {
@@ -95,33 +84,33 @@ TEST_P(HostileRouterTest, ReadFailsWithTheBadAnswersErrorAndItsReason)
 
 const HostileAnswer kHostileAnswers[] = {
     {"SerialWithCarriageReturn", with([](RouterIdentity& id) { id.serialNumber = "A1\rDescription=x"; }), {},
-     storedConfiguration(), 2, kBadFormat,
+     defaultConfigurationBytes(), 2, kBadFormat,
      "The router's answer cannot be kept: device serial number \"A1\\x0dDescription=x\" holds a control character",
      2},
-    {"SerialTooLong", with([](RouterIdentity& id) { id.serialNumber = "A123456"; }), {}, storedConfiguration(), 2,
+    {"SerialTooLong", with([](RouterIdentity& id) { id.serialNumber = "A123456"; }), {}, defaultConfigurationBytes(), 2,
      kBadFormat,
      "The router's answer cannot be kept: device serial number must be between 0 and 6 characters long.", 2},
-    {"ChannelCount99", with([](RouterIdentity& id) { id.channels = 99; }), {}, storedConfiguration(), 2, kBadFormat,
+    {"ChannelCount99", with([](RouterIdentity& id) { id.channels = 99; }), {}, defaultConfigurationBytes(), 2, kBadFormat,
      "The router's answer cannot be kept: number of available channels is out of range. It must be a number "
      "between 1 and 6",
      2},
-    {"ChannelCount0", with([](RouterIdentity& id) { id.channels = 0; }), {}, storedConfiguration(), 2, kBadFormat,
+    {"ChannelCount0", with([](RouterIdentity& id) { id.channels = 0; }), {}, defaultConfigurationBytes(), 2, kBadFormat,
      "The router's answer cannot be kept: number of available channels is out of range. It must be a number "
      "between 1 and 6",
      2},
     {"VersionTooLong", with([](RouterIdentity& id) { id.firmwareVersion = std::string(51, 'v'); }), {},
-     storedConfiguration(), 3, kBadVersion,
+     defaultConfigurationBytes(), 3, kBadVersion,
      "The router's answer cannot be kept: device firmware version must be between 0 and 50 characters long.", 1},
     {"VersionWithAnEscape", with([](RouterIdentity& id) { id.firmwareVersion = "2.0\x1b]0;title\x07"; }), {},
-     storedConfiguration(), 3, kBadVersion,
+     defaultConfigurationBytes(), 3, kBadVersion,
      "The router's answer cannot be kept: device firmware version \"2.0\\x1b]0;title\\x07\" holds a control "
      "character",
      1},
     {"AnnouncesMoreThanAnyConfiguration", goodIdentity(), {}, std::string(kMaxConfigBytes + 1, ';'), 4,
      kBadAttributes, "The router announced 1048577 bytes; a configuration has at most 1048576.", 3},
-    {"KeepsSendingPastWhatItAnnounced", goodIdentity(), {"G:endless"}, storedConfiguration(), 4, kBadPiece,
+    {"KeepsSendingPastWhatItAnnounced", goodIdentity(), {"G:endless"}, defaultConfigurationBytes(), 4, kBadPiece,
      "The router sent more than the 1401 bytes it announced.", 3 + 4},
-    {"KeepsSendingEmptyPieces", goodIdentity(), {"G:endless", "G:short=1"}, storedConfiguration(), 4, kBadPiece,
+    {"KeepsSendingEmptyPieces", goodIdentity(), {"G:endless", "G:short=1"}, defaultConfigurationBytes(), 4, kBadPiece,
      "The router sent 9 pieces in a row without data.", 3 + 9},
 };
 

@@ -9,6 +9,7 @@
 #include "config/config_schema.h"
 #include "device/procedure_harness.h"
 #include "device/read_procedure.h"
+#include "support/config_bytes.h"
 #include "support/event_loop.h"
 #include "support/wx_print.h"
 
@@ -23,10 +24,7 @@ std::string storedConfiguration(size_t size, const wxString& description = "read
     setPoolInt(pool, ConfigKey::ChannelCount, 1);
     updateActiveItems(pool);
     setPoolText(pool, ConfigKey::Description, description);
-    wxMemoryOutputStream out;
-    writeConfiguration(pool, out);
-    std::string text(out.GetLength(), '\0');
-    out.CopyTo(text.data(), text.size());
+    std::string text = savedConfigurationBytes(pool);
     if (size > text.size() + 3)
         text = ";" + std::string(size - text.size() - 3, '-') + "\r\n" + text;
     return text;

@@ -14,6 +14,7 @@
 #include "config/config_schema.h"
 #include "device/package_maker.h"
 #include "device/procedure_harness.h"
+#include "support/config_bytes.h"
 #include "support/event_loop.h"
 #include "support/temp_dir.h"
 #include "tools/program_run.h"
@@ -41,18 +42,6 @@ ProgramRun limited(const std::string& program, std::vector<std::string> argument
         return runProgram(program, arguments, environment, timeoutMs);
     arguments.insert(arguments.begin(), {"-c", "ulimit -v 1048576 && exec \"$0\" \"$@\"", program});
     return runProgram("/bin/sh", arguments, environment, timeoutMs);
-}
-
-std::string defaultConfiguration()
-{
-    ConfigurationPool pool;
-    buildConfigurationPool(pool);
-    resetToDefaults(pool, false);
-    wxMemoryOutputStream out;
-    writeConfiguration(pool, out);
-    std::string text(out.GetLength(), '\0');
-    out.CopyTo(text.data(), text.size());
-    return text;
 }
 
 // The temporary archives ("~m...") of package loads in a folder.
@@ -174,7 +163,7 @@ TEST_F(Vqn4HostileTest, TextsFromOutsideReachTheTerminalEscaped)
               std::string::npos)
         << check.out;
 
-    std::string configuration = defaultConfiguration();
+    std::string configuration = defaultConfigurationBytes();
     configuration.insert(configuration.find("Description="), "Fake\x1b[2J\rvqn4=1\r\n");
     const ProgramRun read = vqn4({"check", file("escape.mtb", configuration)});
     EXPECT_EQ(read.status, 1);
@@ -192,7 +181,7 @@ TEST_F(Vqn4HostileTest, FileNamesAreBytesEndToEnd)
     const std::string latin = work.file("caf\xe9-\xff.mtb");
     const ProgramRun created = vqn4({"new", "-o", latin});
     ASSERT_EQ(created.status, 0) << created.err;
-    EXPECT_EQ(readFileBytes(latin), defaultConfiguration());
+    EXPECT_EQ(readFileBytes(latin), defaultConfigurationBytes());
     EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 1)
         << "exactly the name given, nothing else";
     const ProgramRun checked = vqn4({"check", latin});
@@ -210,7 +199,7 @@ TEST_F(Vqn4HostileTest, FileNamesAreBytesEndToEnd)
     const ProgramRun through = vqn4({"new", "-o", work.file("link.mtb"), "--overwrite"});
     ASSERT_EQ(through.status, 0) << through.err;
     EXPECT_TRUE(fs::is_symlink(work.file("link.mtb")));
-    EXPECT_EQ(readFileBytes(work.file("real/site.mtb")), defaultConfiguration());
+    EXPECT_EQ(readFileBytes(work.file("real/site.mtb")), defaultConfigurationBytes());
 
     const ProgramRun folder = vqn4({"new", "-o", work.file("real"), "--overwrite"});
     EXPECT_EQ(folder.status, 1);

@@ -24,6 +24,7 @@
 #include "device/read_procedure.h"
 #include "link/serial_ports.h"
 #include "simulated_port.h"
+#include "support/config_bytes.h"
 #include "support/event_loop.h"
 #include "support/temp_dir.h"
 #include "json_writer.h"
@@ -53,11 +54,7 @@ std::string configurationFile(const std::function<void(ConfigurationPool&)>& edi
     setPoolText(pool, routeKey(0), "1;1;0;2;to the radio");
     if (edit)
         edit(pool);
-    wxMemoryOutputStream out;
-    writeConfiguration(pool, out);
-    std::string text(out.GetLength(), '\0');
-    out.CopyTo(text.data(), text.size());
-    return text;
+    return savedConfigurationBytes(pool);
 }
 
 // The text a device error prints: its caption, ": " and the table text.
