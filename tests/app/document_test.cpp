@@ -41,17 +41,11 @@ protected:
     void SetUp() override
     {
         MainFrameFixture::SetUp();
-        setPoolInt(pool(), ConfigKey::RouteCount, 1);
-        setPoolText(pool(), "Route0", "1;1;0;2;to the logger");
-        frame->refreshFromPool();
+        giveOneRoute();
     }
 
     std::string path(const char* name) const { return dir.file(name); }
 
-    void saveAs(const std::string& file)
-    {
-        wxTEST_DIALOG(command(ID_FILE_SAVE), wxExpectModal<wxFileDialog>(file));
-    }
     void open(const std::string& file)
     {
         wxTEST_DIALOG(command(ID_FILE_OPEN), wxExpectModal<wxFileDialog>(file));
@@ -207,7 +201,7 @@ TEST_F(DocumentTest, RecentFilesAreKeptWithTheSettingsAndOpenFromTheMenu)
     EXPECT_EQ(title(), "first.mtb - " + kTitle);
     EXPECT_EQ(frame->getFileHistory().GetHistoryFile(0), wxString(first))
         << "the file opened moves to the top";
-    EXPECT_EQ(poolText(pool(), "Route0"), "1;1;0;2;to the logger");
+    EXPECT_EQ(poolText(pool(), "Route0"), kOneRoute);
 }
 
 TEST_F(DocumentTest, RecentFileThatIsGoneIsReportedAndDropped)
@@ -289,7 +283,7 @@ TEST_F(DocumentTest, FileNamedOnTheCommandLineOpensAtStart)
     engineeringMode = false;
     EXPECT_TRUE(asked);
     EXPECT_EQ(started->GetTitle(), "*errors.mtb - " + kTitle);
-    EXPECT_EQ(poolText(started->getPool(), "Route0"), "1;1;0;2;to the logger");
+    EXPECT_EQ(poolText(started->getPool(), "Route0"), kOneRoute);
     started->Destroy();
 }
 

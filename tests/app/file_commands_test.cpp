@@ -37,17 +37,11 @@ protected:
         setPoolText(pool(), "BaudRate2", "19200");
         setPoolText(pool(), "StreamType3", "Trunk");
         setPoolInt(pool(), "SID4", 7);
-        setPoolInt(pool(), ConfigKey::RouteCount, 1);
-        setPoolText(pool(), "Route0", "1;1;0;2;to the logger");
-        frame->refreshFromPool();
+        giveOneRoute();
     }
 
     std::string path(const char* name) const { return dir.file(name); }
 
-    void saveAs(const std::string& file)
-    {
-        wxTEST_DIALOG(command(ID_FILE_SAVE), wxExpectModal<wxFileDialog>(file));
-    }
     void open(const std::string& file)
     {
         wxTEST_DIALOG(command(ID_TOOL_OPEN), wxExpectModal<wxFileDialog>(file));
@@ -73,7 +67,7 @@ protected:
     {
         EXPECT_EQ(poolText(pool(), ConfigKey::Description), "Test rig\nsecond line");
         EXPECT_EQ(poolText(pool(), "Name0"), "Gateway");
-        EXPECT_EQ(poolText(pool(), "Route0"), "1;1;0;2;to the logger");
+        EXPECT_EQ(poolText(pool(), "Route0"), kOneRoute);
         EXPECT_EQ(text(ID_CHANNEL_NAME, 0)->GetValue(), "Gateway");
         EXPECT_EQ(choice(ID_PROTOCOL, 1)->GetStringSelection(), "Custom");
         EXPECT_EQ(text(ID_EOM_CHAR, 1)->GetValue(), "13");

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <string>
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/filedlg.h>
+#include <wx/testing.h>
 #include <wx/textctrl.h>
 
 #include "app/config_panel.h"
@@ -29,6 +33,22 @@ protected:
     }
 
     ConfigurationPool& pool() { return frame->getPool(); }
+
+    // The one route giveOneRoute stores, as the pool holds it.
+    static constexpr const char* kOneRoute = "1;1;0;2;to the logger";
+    // Gives the configuration one route (Save and Write need one) and shows it.
+    void giveOneRoute()
+    {
+        setPoolInt(pool(), ConfigKey::RouteCount, 1);
+        setPoolText(pool(), "Route0", kOneRoute);
+        frame->refreshFromPool();
+    }
+
+    // The Save command, its file dialog answered with file.
+    void saveAs(const std::string& file)
+    {
+        wxTEST_DIALOG(command(ID_FILE_SAVE), wxExpectModal<wxFileDialog>(file));
+    }
 
     template <class T>
     T* control(int id)

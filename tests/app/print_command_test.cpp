@@ -86,9 +86,7 @@ TEST_F(PrintCommandTest, InvalidEntryStopsPrinting)
 TEST_F(PrintCommandTest, EngineeringModeShowsThePreviewInstead)
 {
     engineeringMode = true;
-    setPoolInt(pool(), ConfigKey::RouteCount, 1);
-    setPoolText(pool(), "Route0", "1;1;0;2;to the logger");
-    frame->refreshFromPool();
+    giveOneRoute();
     command(ID_FILE_PRINT); // no print dialog: the fallback hook would fail the test
 
     wxPreviewFrame* preview = openPreview();

@@ -14,9 +14,7 @@ protected:
     void SetUp() override
     {
         MainFrameFixture::SetUp();
-        setPoolInt(pool(), ConfigKey::RouteCount, 1);
-        setPoolText(pool(), "Route0", "1;1;0;2;to the logger");
-        frame->refreshFromPool();
+        giveOneRoute();
     }
 
     // Opens the route setup from the toolbar and lets answer() work the dialog.
@@ -55,7 +53,7 @@ TEST_F(RoutesCommandTest, CancelKeepsTheStoredRoutes)
         return int(wxID_CANCEL);
     });
     EXPECT_EQ(poolInt(pool(), ConfigKey::RouteCount), 1);
-    EXPECT_EQ(poolText(pool(), "Route0"), "1;1;0;2;to the logger");
+    EXPECT_EQ(poolText(pool(), "Route0"), kOneRoute);
 }
 
 TEST_F(RoutesCommandTest, OkStoresTheEditedRoutes)
