@@ -37,7 +37,7 @@ for ((i = 0; i < count; i++)); do
   ports+=(--port "$port")
 done
 
-now() { date +%s%N; }
+. "$(dirname "$0")/side_by_side.sh"
 write() { "$vqn4" write --quiet --accept-serial "$@" "$config" >/dev/null; }
 one_times=()
 all_times=()
@@ -48,10 +48,9 @@ for ((i = 0; i < runs; i++)); do
   all_times+=($(((end - start) / 1000)))
 done
 
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 one=$(median "${one_times[@]}")
 all=$(median "${all_times[@]}")
 echo "configuration write on a paced line, $runs runs each"
-echo "one router:      median $((one / 1000)).$(printf '%03d' $((one % 1000))) ms"
-echo "$count routers at once: median $((all / 1000)).$(printf '%03d' $((all % 1000))) ms"
+echo "one router:      median $(ms "$one") ms"
+echo "$count routers at once: median $(ms "$all") ms"
 awk -v a="$all" -v o="$one" 'BEGIN { printf "ratio: %.2f (goal: at most 1.3)\n", a / o }'

@@ -22,7 +22,7 @@ head -c $((32 * 1024 * 1024)) /dev/urandom >"$work/source/bin/firmware.img"
 size=$(stat -c %s "$work/bench.vpk")
 cat "$work/bench.vpk" >/dev/null # both start from the page cache
 
-now() { date +%s%N; }
+. "$(dirname "$0")/side_by_side.sh"
 cp_times=()
 load_times=()
 for ((i = 0; i < runs; i++)); do
@@ -32,10 +32,9 @@ for ((i = 0; i < runs; i++)); do
   load_times+=($(((end - start) / 1000)))
 done
 
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 cp_median=$(median "${cp_times[@]}")
 load_median=$(median "${load_times[@]}")
 echo "package: $size bytes, $runs runs each"
-echo "cp:           median $((cp_median / 1000)).$(printf '%03d' $((cp_median % 1000))) ms"
-echo "package load: median $((load_median / 1000)).$(printf '%03d' $((load_median % 1000))) ms"
+echo "cp:           median $(ms "$cp_median") ms"
+echo "package load: median $(ms "$load_median") ms"
 awk -v l="$load_median" -v c="$cp_median" 'BEGIN { printf "ratio: %.2f (goal: at most 3)\n", l / c }'

@@ -15,8 +15,7 @@ done
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 
-now() { date +%s%N; }
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+. "$(dirname "$0")/side_by_side.sh"
 
 # Starts a program, waits until its window is shown, lets it settle, and prints
 # "<microseconds to shown> <resident kB> <proportional kB>".

@@ -124,17 +124,24 @@ contains err "only one of A and B can be standard input"
 expect 2 "$vqn4" diff line.mtb missing.mtb
 contains err "missing.mtb"
 
+# simulator_port LOG: the pseudo-terminal a simulator started with its output in LOG says it is on,
+# once it has said so (nothing after 10 s).
+simulator_port()
+{
+    for _ in $(seq 100); do
+        grep -q "simulator on" "$1" && break
+        sleep 0.1
+    done
+    sed -n 's/^VQN4 router simulator on //p' "$1"
+}
+
 # --- Written to a router, verified -----------------------------------------------------------
 mkdir router runtime
 chmod 700 runtime
 export XDG_RUNTIME_DIR=$work/runtime # where the simulator announces its port, and vqn4 looks
 "$sim" --log router >sim.log 2>&1 &
 simulator=$!
-for _ in $(seq 100); do
-    grep -q "simulator on" sim.log && break
-    sleep 0.1
-done
-port=$(sed -n 's/^VQN4 router simulator on //p' sim.log)
+port=$(simulator_port sim.log)
 [[ -n $port ]] || { fail "no simulator: $(cat sim.log)"; exit 1; }
 
 expect 0 "$vqn4" ports --json
@@ -174,11 +181,7 @@ json out 'd["result"] == "differs" and d["items"] == [{"key": "BaudRate2", "file
 export XDG_DATA_HOME=$work/data
 "$sim" --no-announce -f P#2:io-error faulty >faulty.log 2>&1 &
 faulty=$!
-for _ in $(seq 100); do
-    grep -q "simulator on" faulty.log && break
-    sleep 0.1
-done
-bad=$(sed -n 's/^VQN4 router simulator on //p' faulty.log)
+bad=$(simulator_port faulty.log)
 [[ -n $bad ]] || { fail "no faulty simulator: $(cat faulty.log)"; exit 1; }
 expect 0 "$vqn4" set line.mtb BaudRate2=19200
 
