@@ -26,6 +26,15 @@ std::string readMember(const FirmwarePackage& package, const wxString& path)
     return bytes;
 }
 
+// Options that pack the maker's folder into its package file, everything else at its default.
+PackageBuildOptions packagingOf(const PackageMaker& maker)
+{
+    PackageBuildOptions options;
+    options.sourceDirectory = maker.sourceDir();
+    options.outputPath = maker.packagePath();
+    return options;
+}
+
 TEST(GenerateManifest, ListsFoldersBeforeTheirFilesWithThePlatformRange)
 {
     EXPECT_EQ(generateManifest({"a.bin", "bin/", "bin/app.exe", "bin/lib/", "z.txt"}, 2, 5),
@@ -90,12 +99,7 @@ TEST(PackageBuilder, FileNamesKeepTheirBytes)
     PackageMaker maker;
     const std::string name = "caf\xC3\xA9-\xE9.bin"; // UTF-8 and a lone Latin-1 byte
     maker.addFile(name, "bytes");
-    const PackageBuildResult result = [&] {
-        PackageBuildOptions options;
-        options.sourceDirectory = maker.sourceDir();
-        options.outputPath = maker.packagePath();
-        return buildPackage(options);
-    }();
+    const PackageBuildResult result = buildPackage(packagingOf(maker));
     ASSERT_TRUE(result.ok) << result.error;
     FirmwarePackage package;
     ASSERT_TRUE(package.loadPackage(maker.packagePath()).ok);
@@ -138,9 +142,7 @@ TEST(PackageBuilder, RefusesWhatWouldNotMakeAUsablePackage)
         PackageMaker maker;
         maker.addFile("fw.bin", "x");
         maker.addFile("empty", "");
-        PackageBuildOptions options;
-        options.sourceDirectory = maker.sourceDir();
-        options.outputPath = maker.packagePath();
+        PackageBuildOptions options = packagingOf(maker);
         row.change(options, maker);
         const PackageBuildResult result = buildPackage(options);
         EXPECT_FALSE(result.ok);
@@ -184,10 +186,7 @@ TEST(PackageBuilder, RefusesNamesTheUpdateWouldNotTakeAndKeepsTheOldPackage)
             maker.addFolder(row.path);
         else
             maker.addFile(row.path, "x");
-        PackageBuildOptions options;
-        options.sourceDirectory = maker.sourceDir();
-        options.outputPath = maker.packagePath();
-        const PackageBuildResult result = buildPackage(options);
+        const PackageBuildResult result = buildPackage(packagingOf(maker));
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.error, row.error);
         EXPECT_EQ(maker.bytes(), old);
@@ -217,9 +216,7 @@ TEST(PackageBuilder, RefusesSymbolicLinksAndWhatIsNoFile)
         PackageMaker maker;
         maker.addFile("fw.bin", "firmware");
         row.make(maker.sourceDir() + "/entry");
-        PackageBuildOptions options;
-        options.sourceDirectory = maker.sourceDir();
-        options.outputPath = maker.packagePath();
+        PackageBuildOptions options = packagingOf(maker);
         const PackageBuildResult result = buildPackage(options);
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.error, row.error);
@@ -247,9 +244,7 @@ TEST(PackageBuilder, DeviceTypeIsWrittenAsGiven)
 {
     PackageMaker maker;
     maker.addFile("fw.bin", "x");
-    PackageBuildOptions options;
-    options.sourceDirectory = maker.sourceDir();
-    options.outputPath = maker.packagePath();
+    PackageBuildOptions options = packagingOf(maker);
     options.deviceType = 7;
     ASSERT_TRUE(buildPackage(options).ok);
     FirmwarePackage package;
