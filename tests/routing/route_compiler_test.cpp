@@ -8,19 +8,10 @@
 
 #include "config/config_schema.h"
 #include "routing/route_compiler.h"
+#include "routing/route_records.h"
 #include "support/wx_print.h"
 
 namespace {
-
-RouteRecord route(int source, const wxString& streams, const wxString& destinations, bool enabled = true)
-{
-    RouteRecord record;
-    record.enabled = enabled;
-    record.sourceChannel = source;
-    record.sourceStreams = streams;
-    record.destinationChannels = destinations;
-    return record;
-}
 
 // Channel settings by 1-based channel number, as the user sees them.
 void setTrunk(ConfigurationPool& pool, int channel)

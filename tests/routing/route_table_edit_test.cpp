@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config/config_schema.h"
+#include "routing/route_records.h"
 #include "routing/route_table_edit.h"
 #include "support/wx_print.h"
 
@@ -127,16 +128,6 @@ TEST_F(RouteTableEditTest, DeletingMovesTheLaterRoutesUp)
     ASSERT_TRUE(deleteRoute(pool, "A").done);
     ASSERT_TRUE(deleteRoute(pool, "A").done);
     EXPECT_EQ(deleteRoute(pool, "A").message, "There is no route A: the table has no routes.");
-}
-
-RouteRecord route(int source, const char* streams, const char* destinations = "2")
-{
-    RouteRecord record;
-    record.enabled = true;
-    record.sourceChannel = source;
-    record.sourceStreams = streams;
-    record.destinationChannels = destinations;
-    return record;
 }
 
 // Each difference as "firstLabel>secondLabel".
