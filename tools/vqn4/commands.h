@@ -152,6 +152,9 @@ bool reportJobs(Invocation& run, const RouterJobs& jobs,
                 const std::function<void(JsonWriter&, const RouterJob&)>& more = nullptr);
 // The exit status of such a run: 0 when every job succeeded, else 1.
 int jobsStatus(const RouterJobs& jobs);
+// The end of a read, write or firmware run: the summary when there are several routers or
+// --json asks for it, and the run's exit status.
+int summarizeJobs(Invocation& run, const RouterJobs& jobs);
 
 // The time the generated device files carry: now, or SOURCE_DATE_EPOCH (seconds since 1970) when
 // it is set, so that a render and a write give the same bytes. False for a malformed value.

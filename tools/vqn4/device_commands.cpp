@@ -362,6 +362,13 @@ bool reportJobs(Invocation& run, const RouterJobs& jobs, const std::function<voi
     return run.console.result(table);
 }
 
+int summarizeJobs(Invocation& run, const RouterJobs& jobs)
+{
+    if ((jobs.size() > 1 || run.has("json")) && !reportJobs(run, jobs))
+        return kExitFailure;
+    return jobsStatus(jobs);
+}
+
 int jobsStatus(const RouterJobs& jobs)
 {
     const bool all = std::all_of(jobs.begin(), jobs.end(), [](const auto& job) { return job->succeeded; });
@@ -448,9 +455,7 @@ int runRead(Invocation& run)
         job.resultWord = "read";
         job.file = path.empty() || path == "-" ? wxString("-") : wxString::FromUTF8(path);
     }
-    if ((jobs.size() > 1 || run.has("json")) && !reportJobs(run, jobs))
-        return kExitFailure;
-    return jobsStatus(jobs);
+    return summarizeJobs(run, jobs);
 }
 
 // As the Write command: the file opened as Open does, then the command's own steps, the same
@@ -470,9 +475,7 @@ int runWrite(Invocation& run)
     TerminalWriteCommand front(run, jobs, pool);
     if (runWriteCommand(pool, front, now) == WriteCommandResult::stopped)
         return kExitFailure;
-    if ((jobs.size() > 1 || run.has("json")) && !reportJobs(run, jobs))
-        return kExitFailure;
-    return jobsStatus(jobs);
+    return summarizeJobs(run, jobs);
 }
 
 // As the firmware window on each router: the package loaded and checked, then Write with its
@@ -507,7 +510,5 @@ int runFirmware(Invocation& run)
         job->succeeded = job->procedure->getState() == FirmwareProcedure::fsCOMPLETE;
         job->resultWord = job->succeeded ? "updated" : "failed";
     }
-    if ((jobs.size() > 1 || run.has("json")) && !reportJobs(run, jobs))
-        return kExitFailure;
-    return jobsStatus(jobs);
+    return summarizeJobs(run, jobs);
 }
