@@ -3,10 +3,24 @@
 #include <algorithm>
 
 namespace {
+
 constexpr std::size_t kChunk = 4096;
+
+// A block, or less for an input known to be shorter: the block is cleared when it is made.
+std::size_t blockFor(const wxInputStream& input)
+{
+    const wxFileOffset length = input.GetLength();
+    return length >= 0 && static_cast<unsigned long long>(length) < kChunk ? static_cast<std::size_t>(length) + 1 : kChunk;
 }
 
-LineReader::LineReader(wxInputStream& input, Limits limits) : input_(input), limits_(limits), buffer_(kChunk) {}
+bool isTrailingBlank(wxUint32 c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+} // namespace
+
+LineReader::LineReader(wxInputStream& input, Limits limits) : input_(input), limits_(limits), buffer_(blockFor(input)) {}
 
 bool LineReader::fill()
 {
@@ -90,28 +104,44 @@ bool LineReader::readLine(wxString& line)
 
 wxString bytesToText(const void* data, std::size_t length)
 {
-    return wxString(static_cast<const char*>(data), wxConvISO8859_1, length);
+    // Byte n is character n, so the characters are made directly: the toolkit's converter
+    // measures the text and converts it in two passes, with buffers of its own.
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    wxString text;
+    text.reserve(length);
+    for (std::size_t i = 0; i < length; ++i)
+        text.append(1, static_cast<wchar_t>(bytes[i]));
+    return text;
 }
 
 std::string textToBytes(const wxString& text)
 {
     std::string bytes;
     bytes.reserve(text.length());
+    appendBytes(bytes, text);
+    return bytes;
+}
+
+void appendBytes(std::string& bytes, const wxString& text)
+{
     for (wxUniChar c : text) {
         const wxUint32 code = c.GetValue();
         bytes.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
     }
-    return bytes;
 }
 
 wxString trimRight(const wxString& text)
 {
     size_t end = text.length();
-    while (end > 0) {
-        const wxUniChar c = text[end - 1];
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\v' && c != '\f')
-            break;
+    while (end > 0 && isTrailingBlank(text[end - 1].GetValue()))
         --end;
-    }
     return text.Left(end);
+}
+
+void trimRightBytes(std::string& bytes)
+{
+    std::size_t end = bytes.size();
+    while (end > 0 && isTrailingBlank(static_cast<unsigned char>(bytes[end - 1])))
+        --end;
+    bytes.resize(end);
 }

@@ -61,7 +61,10 @@ private:
 
 // Converts between the one-byte text of files and the device and toolkit strings.
 wxString bytesToText(const void* data, std::size_t length);
+inline wxString bytesToText(const std::string& bytes) { return bytesToText(bytes.data(), bytes.size()); }
 std::string textToBytes(const wxString& text);
+void appendBytes(std::string& bytes, const wxString& text);
 
 // Removes trailing blanks, tabs, CR and LF (what the files call trailing white space).
 wxString trimRight(const wxString& text);
+void trimRightBytes(std::string& bytes);

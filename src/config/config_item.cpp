@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cwchar>
+#include <string>
 
 #include <wx/log.h>
 
@@ -10,6 +12,10 @@
 namespace {
 
 const wxString kLineBreakMarker = "^_@@_^";
+const wxString kCrLf = "\r\n";
+const wxString kCr = "\r";
+const wxString kLf = "\n";
+const wxString kLineBreakCharacters = "\r\n";
 
 ValidatorFactories& validatorFactories()
 {
@@ -34,9 +40,8 @@ bool isSignedDecimal(const wxString& text)
 // Base-10 conversion that saturates at the limits of long instead of wrapping.
 long toSaturatedLong(const wxString& text)
 {
-    const std::string bytes = text.ToStdString();
     errno = 0;
-    return std::strtol(bytes.c_str(), nullptr, 10);
+    return std::wcstol(text.wc_str(), nullptr, 10);
 }
 
 void traceUnknownStatus(ConfigPoolStatus status)
@@ -92,7 +97,12 @@ wxString& ConfigurationItem::getValue(wxString& value) const { return value; }
 
 ConfigPoolStatus ConfigurationItem::writeLine(wxOutputStream& output, const wxString& valueText) const
 {
-    const std::string line = textToBytes(key_ + "=" + valueText) + "\r\n";
+    std::string line;
+    line.reserve(key_.length() + valueText.length() + 3);
+    appendBytes(line, key_);
+    line += '=';
+    appendBytes(line, valueText);
+    line += "\r\n";
     output.Write(line.data(), line.size());
     return output.GetLastError() == wxSTREAM_NO_ERROR && output.LastWrite() == line.size()
                ? cpstatNO_ERROR
@@ -147,7 +157,7 @@ ConfigPoolStatus IntConfigItem::parseValue(const wxString& text, bool store)
 
 ConfigPoolStatus IntConfigItem::writeToStream(wxOutputStream& output) const
 {
-    return writeLine(output, holdsBlank() ? wxString() : wxString::Format("%d", value_));
+    return writeLine(output, holdsBlank() ? wxString() : bytesToText(std::to_string(value_)));
 }
 
 wxValidator* IntConfigItem::createValidator()
@@ -181,7 +191,7 @@ int& IntConfigItem::getValue(int& value) const
 
 wxString& IntConfigItem::getValue(wxString& value) const
 {
-    value = holdsBlank() ? wxString() : wxString::Format("%d", value_);
+    value = holdsBlank() ? wxString() : bytesToText(std::to_string(value_));
     return value;
 }
 
@@ -241,7 +251,7 @@ ConfigurationItem* StringConfigItem::clone() const
 ConfigPoolStatus StringConfigItem::parseValue(const wxString& text, bool store)
 {
     wxString converted = text;
-    converted.Replace(kLineBreakMarker, "\n");
+    converted.Replace(kLineBreakMarker, kLf);
     if (hasPattern_ && !(pattern_ && pattern_->IsValid() && pattern_->Matches(converted)))
         return cpstatBAD_VALUE;
     if (!isLengthValid(converted))
@@ -256,10 +266,12 @@ ConfigPoolStatus StringConfigItem::writeToStream(wxOutputStream& output) const
     // Every line break is written as the marker, whatever its form: a CR (alone or before a LF)
     // written as it is would end the line there on reading, and the rest of the value would read
     // as a line of its own.
+    if (value_.find_first_of(kLineBreakCharacters) == wxString::npos)
+        return writeLine(output, value_);
     wxString text = value_;
-    text.Replace("\r\n", "\n");
-    text.Replace("\r", "\n");
-    text.Replace("\n", kLineBreakMarker);
+    text.Replace(kCrLf, kLf);
+    text.Replace(kCr, kLf);
+    text.Replace(kLf, kLineBreakMarker);
     return writeLine(output, text);
 }
 

@@ -1,5 +1,8 @@
 #include "config/config_pool.h"
 
+#include <algorithm>
+#include <string>
+
 #include <wx/log.h>
 
 #include "common/line_reader.h"
@@ -15,6 +18,21 @@ wxString limitMessage(LineReader::Limit limit, int lineNumber)
                                 static_cast<int>(kMaxConfigLineBytes));
     return wxString::Format("Input file is larger than %llu bytes.", kMaxConfigBytes);
 }
+
+// "Line <n>: <text>". Made without a format, which costs a buffer of a thousand characters each
+// time: a file of bad lines has a message for every line.
+wxString lineMessage(int lineNumber, const wxString& text)
+{
+    static const wxString prefix = "Line ";
+    static const wxString separator = ": ";
+    wxString message = prefix;
+    message << bytesToText(std::to_string(lineNumber)) << separator << text;
+    return message;
+}
+
+const wxString kInvalidLine = "Invalid line format.";
+const wxString kUnknownKeyStart = "Unknown configuration key '";
+const wxString kUnknownKeyEnd = "'.";
 } // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(ConfigurationPool, wxObject);
@@ -54,38 +72,42 @@ ConfigPoolStatus ConfigurationPool::readValuesFromStream(wxInputStream& input)
     limits.longestLine = kMaxConfigLineBytes;
     limits.largestTotal = kMaxConfigBytes;
     LineReader reader(input, limits);
-    wxString line;
+    // Lines are taken apart as bytes (one per character); only the key and the value become text.
+    std::string line;
     while (!reader.atEnd()) {
         if (lineNumber >= kMaxInputLines) {
             errors_.Add("Input file contains too many lines.");
             return cpstatERROR;
         }
-        const bool read = reader.readLine(line);
+        const bool read = reader.readLineBytes(line);
         ++lineNumber;
         if (!read && reader.limit() != LineReader::Limit::none) {
             errors_.Add(limitMessage(reader.limit(), lineNumber));
             return cpstatERROR;
         }
-        line = trimRight(line);
+        trimRightBytes(line);
         if (line.length() < 3 || line[0] == ';' || line[0] == '#')
             continue;
 
         wxString message;
         const size_t equals = line.find('=');
         if (equals == 0) {
-            message = wxString::Format("Line %d: Invalid line format.", lineNumber);
+            message = lineMessage(lineNumber, kInvalidLine);
         } else {
-            const wxString key = equals == wxString::npos ? line : line.Left(equals);
-            const wxString value = equals == wxString::npos ? wxString() : line.Mid(equals + 1);
+            const size_t keyLength = std::min(equals, line.size());
+            const wxString key = bytesToText(line.data(), keyLength);
+            const wxString value = keyLength < line.size()
+                                       ? bytesToText(line.data() + keyLength + 1, line.size() - keyLength - 1)
+                                       : wxString();
             ConfigurationItem* item = findItem(key);
             if (!item) {
-                message = wxString::Format("Line %d: Unknown configuration key '%s'.", lineNumber, key);
+                message = lineMessage(lineNumber, kUnknownKeyStart + key + kUnknownKeyEnd);
             } else {
                 const ConfigPoolStatus status = item->parseValue(value, true);
                 if (status == cpstatNO_ERROR)
                     ++accepted;
                 else if (status == cpstatBAD_VALUE || status == cpstatRANGE_ERROR)
-                    message = wxString::Format("Line %d: %s", lineNumber, item->getErrorText(status));
+                    message = lineMessage(lineNumber, item->getErrorText(status));
             }
         }
         if (!message.empty())
