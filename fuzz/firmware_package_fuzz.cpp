@@ -115,10 +115,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static PackageFile file;
-    // One package for the whole run, as the firmware window keeps one for its retries: loading
-    // starts it afresh, and its temporary archive is made once.
-    static FirmwarePackage package;
     file.write(packageBytes(data, size));
+
+    // A package of its own for each input, so that nothing of one input is left for the next:
+    // making one is making its temporary archive, which costs little in memory.
+    FirmwarePackage package;
 
     const PackageOutcome loaded = package.loadPackage(file.path());
     if (!loaded.ok) {
