@@ -104,14 +104,20 @@ bool LineReader::readLine(wxString& line)
 
 wxString bytesToText(const void* data, std::size_t length)
 {
+    wxString text;
+    assignBytes(text, data, length);
+    return text;
+}
+
+void assignBytes(wxString& text, const void* data, std::size_t length)
+{
     // Byte n is character n, so the characters are made directly: the toolkit's converter
     // measures the text and converts it in two passes, with buffers of its own.
     const auto* bytes = static_cast<const unsigned char*>(data);
-    wxString text;
+    text.clear();
     text.reserve(length);
     for (std::size_t i = 0; i < length; ++i)
         text.append(1, static_cast<wchar_t>(bytes[i]));
-    return text;
 }
 
 std::string textToBytes(const wxString& text)

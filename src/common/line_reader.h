@@ -62,6 +62,8 @@ private:
 // Converts between the one-byte text of files and the device and toolkit strings.
 wxString bytesToText(const void* data, std::size_t length);
 inline wxString bytesToText(const std::string& bytes) { return bytesToText(bytes.data(), bytes.size()); }
+// The same into an existing string, whose room is used again.
+void assignBytes(wxString& text, const void* data, std::size_t length);
 std::string textToBytes(const wxString& text);
 void appendBytes(std::string& bytes, const wxString& text);
 

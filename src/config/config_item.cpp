@@ -250,8 +250,14 @@ ConfigurationItem* StringConfigItem::clone() const
 
 ConfigPoolStatus StringConfigItem::parseValue(const wxString& text, bool store)
 {
-    wxString converted = text;
-    converted.Replace(kLineBreakMarker, kLf);
+    // Most texts hold no line break marker and are taken as they are, without a copy.
+    wxString unmarked;
+    const bool marked = text.find(kLineBreakMarker) != wxString::npos;
+    if (marked) {
+        unmarked = text;
+        unmarked.Replace(kLineBreakMarker, kLf);
+    }
+    const wxString& converted = marked ? unmarked : text;
     if (hasPattern_ && !(pattern_ && pattern_->IsValid() && pattern_->Matches(converted)))
         return cpstatBAD_VALUE;
     if (!isLengthValid(converted))

@@ -72,8 +72,11 @@ ConfigPoolStatus ConfigurationPool::readValuesFromStream(wxInputStream& input)
     limits.longestLine = kMaxConfigLineBytes;
     limits.largestTotal = kMaxConfigBytes;
     LineReader reader(input, limits);
-    // Lines are taken apart as bytes (one per character); only the key and the value become text.
+    // Lines are taken apart as bytes (one per character); only the key and the value become text,
+    // in strings whose room serves every line.
     std::string line;
+    wxString key;
+    wxString value;
     while (!reader.atEnd()) {
         if (lineNumber >= kMaxInputLines) {
             errors_.Add("Input file contains too many lines.");
@@ -95,10 +98,11 @@ ConfigPoolStatus ConfigurationPool::readValuesFromStream(wxInputStream& input)
             message = lineMessage(lineNumber, kInvalidLine);
         } else {
             const size_t keyLength = std::min(equals, line.size());
-            const wxString key = bytesToText(line.data(), keyLength);
-            const wxString value = keyLength < line.size()
-                                       ? bytesToText(line.data() + keyLength + 1, line.size() - keyLength - 1)
-                                       : wxString();
+            assignBytes(key, line.data(), keyLength);
+            if (keyLength < line.size())
+                assignBytes(value, line.data() + keyLength + 1, line.size() - keyLength - 1);
+            else
+                value.clear();
             ConfigurationItem* item = findItem(key);
             if (!item) {
                 message = lineMessage(lineNumber, kUnknownKeyStart + key + kUnknownKeyEnd);
