@@ -26,6 +26,16 @@ inline ConfigFileLoad openConfiguration(ConfigurationPool& pool, const void* dat
     return loadConfigurationFile(pool, input);
 }
 
+// Opens the bytes in the run's pool as Open does, with the window's refresh of the active items
+// that follows it.
+inline ConfigurationPool& openedConfiguration(const void* data, std::size_t size)
+{
+    static BuiltPool pool;
+    openConfiguration(pool, data, size);
+    updateActiveItems(pool);
+    return pool;
+}
+
 // Lets go of the messages the input's reading left in the pool, which would otherwise be freed
 // by the next input's reading: libFuzzer takes an input that allocates more than it frees for a
 // possible leak, runs it again and checks for leaks, and after a thousand such inputs stops

@@ -7,17 +7,9 @@
 #include "configuration_input.h"
 #include "output/report_html.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::initialise();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static fuzz::BuiltPool pool;
-    fuzz::openConfiguration(pool, data, size);
-    updateActiveItems(pool); // as the window's refresh after Open does
+    ConfigurationPool& pool = fuzz::openedConfiguration(data, size);
 
     wxString report;
     configurationToHtml(pool, report);

@@ -82,17 +82,9 @@ bool sameRoutes(const std::vector<RouteRecord>& a, const std::vector<RouteRecord
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::initialise();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static fuzz::BuiltPool pool;
-    fuzz::openConfiguration(pool, data, size);
-    updateActiveItems(pool); // as the window's refresh after Open does
+    ConfigurationPool& pool = fuzz::openedConfiguration(data, size);
 
     RouteCompiler compiler(pool);
     compiler.readRoutesFromPool();
