@@ -6,7 +6,9 @@ namespace {
 
 constexpr std::size_t kChunk = 4096;
 
-// A block, or less for an input known to be shorter: the block is cleared when it is made.
+// A block, or less for an input that says it is shorter: the block is cleared when it is made,
+// and most configurations are read from memory. An input that goes on past what it said gets the
+// whole block from its second read on (fill).
 std::size_t blockFor(const wxInputStream& input)
 {
     const wxFileOffset length = input.GetLength();
@@ -30,6 +32,8 @@ bool LineReader::fill()
         return true;
     if (ended_)
         return false;
+    if (size_ == buffer_.size() && buffer_.size() < kChunk)
+        buffer_.resize(kChunk);
     input_.Read(buffer_.data(), buffer_.size());
     size_ = input_.LastRead();
     position_ = 0;
