@@ -9,9 +9,9 @@
 // byte), so that bad trailers are tried too.
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -38,7 +38,8 @@ class PackageFile {
 public:
     PackageFile()
     {
-        std::string folder = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/vqn4-fuzz-XXXXXX");
+        std::string folder =
+            (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/vqn4-fuzz-XXXXXX");
         if (!::mkdtemp(folder.data()))
             fuzz::fail("a temporary folder", __FILE__, __LINE__);
         folder_ = folder;

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (written) {
         const std::string& config = routerConfig.bytes();
         const std::string& map = routeMap.bytes();
-        FUZZ_CHECK(config.size() > map.size() && config.compare(config.size() - map.size(), map.size(), map) == 0);
+        FUZZ_CHECK(config.size() > map.size() &&
+                   config.compare(config.size() - map.size(), map.size(), map) == 0);
         FUZZ_CHECK(!driverScript.bytes().empty() && !metaConfig.bytes().empty());
     } else {
         FUZZ_CHECK(routeErrors == compiler.getErrors());

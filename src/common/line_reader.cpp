@@ -12,7 +12,9 @@ constexpr std::size_t kChunk = 4096;
 std::size_t blockFor(const wxInputStream& input)
 {
     const wxFileOffset length = input.GetLength();
-    return length >= 0 && static_cast<unsigned long long>(length) < kChunk ? static_cast<std::size_t>(length) + 1 : kChunk;
+    return length >= 0 && static_cast<unsigned long long>(length) < kChunk
+               ? static_cast<std::size_t>(length) + 1
+               : kChunk;
 }
 
 bool isTrailingBlank(wxUint32 c)
@@ -22,7 +24,10 @@ bool isTrailingBlank(wxUint32 c)
 
 } // namespace
 
-LineReader::LineReader(wxInputStream& input, Limits limits) : input_(input), limits_(limits), buffer_(blockFor(input)) {}
+LineReader::LineReader(wxInputStream& input, Limits limits)
+    : input_(input), limits_(limits), buffer_(blockFor(input))
+{
+}
 
 bool LineReader::fill()
 {
@@ -134,8 +139,10 @@ std::string textToBytes(const wxString& text)
 
 void appendBytes(std::string& bytes, const wxString& text)
 {
-    for (wxUniChar c : text) {
-        const wxUint32 code = c.GetValue();
+    const wchar_t* characters = text.wc_str();
+    const std::size_t length = text.length();
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto code = static_cast<wxUint32>(characters[i]);
         bytes.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
     }
 }

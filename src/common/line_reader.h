@@ -61,7 +61,10 @@ private:
 
 // Converts between the one-byte text of files and the device and toolkit strings.
 wxString bytesToText(const void* data, std::size_t length);
-inline wxString bytesToText(const std::string& bytes) { return bytesToText(bytes.data(), bytes.size()); }
+inline wxString bytesToText(const std::string& bytes)
+{
+    return bytesToText(bytes.data(), bytes.size());
+}
 // The same into an existing string, whose room is used again.
 void assignBytes(wxString& text, const void* data, std::size_t length);
 std::string textToBytes(const wxString& text);

@@ -12,10 +12,6 @@
 namespace {
 
 const wxString kLineBreakMarker = "^_@@_^";
-const wxString kCrLf = "\r\n";
-const wxString kCr = "\r";
-const wxString kLf = "\n";
-const wxString kLineBreakCharacters = "\r\n";
 
 ValidatorFactories& validatorFactories()
 {
@@ -255,7 +251,7 @@ ConfigPoolStatus StringConfigItem::parseValue(const wxString& text, bool store)
     const bool marked = text.find(kLineBreakMarker) != wxString::npos;
     if (marked) {
         unmarked = text;
-        unmarked.Replace(kLineBreakMarker, kLf);
+        unmarked.Replace(kLineBreakMarker, L"\n");
     }
     const wxString& converted = marked ? unmarked : text;
     if (hasPattern_ && !(pattern_ && pattern_->IsValid() && pattern_->Matches(converted)))
@@ -272,12 +268,12 @@ ConfigPoolStatus StringConfigItem::writeToStream(wxOutputStream& output) const
     // Every line break is written as the marker, whatever its form: a CR (alone or before a LF)
     // written as it is would end the line there on reading, and the rest of the value would read
     // as a line of its own.
-    if (value_.find_first_of(kLineBreakCharacters) == wxString::npos)
+    if (value_.find_first_of(L"\r\n") == wxString::npos)
         return writeLine(output, value_);
     wxString text = value_;
-    text.Replace(kCrLf, kLf);
-    text.Replace(kCr, kLf);
-    text.Replace(kLf, kLineBreakMarker);
+    text.Replace(L"\r\n", L"\n");
+    text.Replace(L"\r", L"\n");
+    text.Replace(L"\n", kLineBreakMarker);
     return writeLine(output, text);
 }
 

@@ -23,16 +23,11 @@ wxString limitMessage(LineReader::Limit limit, int lineNumber)
 // time: a file of bad lines has a message for every line.
 wxString lineMessage(int lineNumber, const wxString& text)
 {
-    static const wxString prefix = "Line ";
-    static const wxString separator = ": ";
-    wxString message = prefix;
-    message << bytesToText(std::to_string(lineNumber)) << separator << text;
+    wxString message = L"Line ";
+    message << bytesToText(std::to_string(lineNumber)) << L": " << text;
     return message;
 }
 
-const wxString kInvalidLine = "Invalid line format.";
-const wxString kUnknownKeyStart = "Unknown configuration key '";
-const wxString kUnknownKeyEnd = "'.";
 } // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(ConfigurationPool, wxObject);
@@ -95,7 +90,7 @@ ConfigPoolStatus ConfigurationPool::readValuesFromStream(wxInputStream& input)
         wxString message;
         const size_t equals = line.find('=');
         if (equals == 0) {
-            message = lineMessage(lineNumber, kInvalidLine);
+            message = lineMessage(lineNumber, L"Invalid line format.");
         } else {
             const size_t keyLength = std::min(equals, line.size());
             assignBytes(key, line.data(), keyLength);
@@ -105,7 +100,7 @@ ConfigPoolStatus ConfigurationPool::readValuesFromStream(wxInputStream& input)
                 value.clear();
             ConfigurationItem* item = findItem(key);
             if (!item) {
-                message = lineMessage(lineNumber, kUnknownKeyStart + key + kUnknownKeyEnd);
+                message = lineMessage(lineNumber, L"Unknown configuration key '" + key + L"'.");
             } else {
                 const ConfigPoolStatus status = item->parseValue(value, true);
                 if (status == cpstatNO_ERROR)

@@ -64,12 +64,20 @@ const wxString& keyOf(const wxString& stem, int n)
     return itemKeys().channel[n][s];
 }
 
-// The texts of a new channel, made once instead of on every reset.
-const wxString kNoText;
-const wxString kDefaultBaudRate = "9600";
-const wxString kDefaultDataBits = "8";
-const wxString kDefaultStopBits = "1";
-const wxString kDefaultParity = "None";
+// The texts of a new channel, made once instead of on every reset. They belong to a function:
+// a pool may be built before the statics of this file are (for a test's table of cases).
+struct NewChannelTexts {
+    wxString baudRate = "9600";
+    wxString dataBits = "8";
+    wxString stopBits = "1";
+    wxString parity = "None";
+};
+
+const NewChannelTexts& newChannel()
+{
+    static const NewChannelTexts texts;
+    return texts;
+}
 
 wxArrayString choices(std::initializer_list<wxString> texts)
 {
@@ -103,14 +111,17 @@ void addChannelItems(ConfigurationPool& pool, int n)
                                           choices({ConfigWord::Slip, ConfigWord::Modbus, ConfigWord::Custom})));
     pool.addItem(new StringListConfigItem(channelKey(ConfigKey::StreamType, n), described("channel %d stream type", n),
                                           ConfigWord::User, choices({ConfigWord::User, ConfigWord::Trunk})));
-    pool.addItem(new StringListConfigItem(channelKey(ConfigKey::BaudRate, n), described("channel %d baud rate", n), kDefaultBaudRate,
-                                          choices({"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"})));
-    pool.addItem(new StringListConfigItem(channelKey(ConfigKey::DataBits, n), described("channel %d data bits", n), kDefaultDataBits,
+    pool.addItem(new StringListConfigItem(
+        channelKey(ConfigKey::BaudRate, n), described("channel %d baud rate", n), newChannel().baudRate,
+        choices({"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"})));
+    pool.addItem(new StringListConfigItem(channelKey(ConfigKey::DataBits, n),
+                                          described("channel %d data bits", n), newChannel().dataBits,
                                           choices({"7", "8"})));
-    pool.addItem(new StringListConfigItem(channelKey(ConfigKey::StopBits, n), described("channel %d stop bits", n), kDefaultStopBits,
+    pool.addItem(new StringListConfigItem(channelKey(ConfigKey::StopBits, n),
+                                          described("channel %d stop bits", n), newChannel().stopBits,
                                           choices({"1", "2"})));
-    pool.addItem(new StringListConfigItem(channelKey(ConfigKey::Parity, n), described("channel %d parity", n), kDefaultParity,
-                                          choices({"None", "Even", "Odd"})));
+    pool.addItem(new StringListConfigItem(channelKey(ConfigKey::Parity, n), described("channel %d parity", n),
+                                          newChannel().parity, choices({"None", "Even", "Odd"})));
 }
 
 void setChannelActive(ConfigurationPool& pool, int n, bool active)
@@ -125,18 +136,18 @@ void resetChannel(ConfigurationPool& pool, int n, bool enabled)
     setPoolInt(pool, keyOf(ConfigKey::IOAddress, n), kHardware[n].ioAddress);
     setPoolInt(pool, keyOf(ConfigKey::Handle, n), kHardware[n].handle);
     setPoolInt(pool, keyOf(ConfigKey::Enable, n), enabled ? 1 : 0);
-    setPoolText(pool, keyOf(ConfigKey::Name, n), kNoText);
-    setPoolText(pool, keyOf(ConfigKey::Application, n), kNoText);
+    setPoolText(pool, keyOf(ConfigKey::Name, n), wxString());
+    setPoolText(pool, keyOf(ConfigKey::Application, n), wxString());
     setPoolInt(pool, keyOf(ConfigKey::SID, n), 0);
     setPoolText(pool, keyOf(ConfigKey::Protocol, n), ConfigWord::Slip);
     setPoolText(pool, keyOf(ConfigKey::StreamType, n), ConfigWord::User);
     setPoolInt(pool, keyOf(ConfigKey::CharTimer, n), 0);
     setPoolInt(pool, keyOf(ConfigKey::FrameSize, n), 0);
     setPoolInt(pool, keyOf(ConfigKey::EOMChar, n), -1);
-    setPoolText(pool, keyOf(ConfigKey::BaudRate, n), kDefaultBaudRate);
-    setPoolText(pool, keyOf(ConfigKey::StopBits, n), kDefaultStopBits);
-    setPoolText(pool, keyOf(ConfigKey::Parity, n), kDefaultParity);
-    setPoolText(pool, keyOf(ConfigKey::DataBits, n), kDefaultDataBits);
+    setPoolText(pool, keyOf(ConfigKey::BaudRate, n), newChannel().baudRate);
+    setPoolText(pool, keyOf(ConfigKey::StopBits, n), newChannel().stopBits);
+    setPoolText(pool, keyOf(ConfigKey::Parity, n), newChannel().parity);
+    setPoolText(pool, keyOf(ConfigKey::DataBits, n), newChannel().dataBits);
     setChannelActive(pool, n, true);
 }
 
@@ -209,16 +220,16 @@ void resetToDefaults(ConfigurationPool& pool, bool onlyUnusedChannels)
         return;
 
     for (const wxString& key : itemKeys().route) {
-        setPoolText(pool, key, kNoText);
+        setPoolText(pool, key, wxString());
         setPoolActive(pool, key, false);
     }
     setPoolInt(pool, ConfigKey::RouteCount, 0);
-    setPoolText(pool, ConfigKey::Description, kNoText);
-    setPoolText(pool, ConfigKey::FirmwareVersion, kNoText);
-    setPoolText(pool, ConfigKey::Serial, kNoText);
+    setPoolText(pool, ConfigKey::Description, wxString());
+    setPoolText(pool, ConfigKey::FirmwareVersion, wxString());
+    setPoolText(pool, ConfigKey::Serial, wxString());
     setPoolInt(pool, ConfigKey::FileFormat, 1);
     setPoolInt(pool, ConfigKey::ChannelCount, kChannelCount);
-    setPoolText(pool, ConfigKey::CheckSum, kNoText);
+    setPoolText(pool, ConfigKey::CheckSum, wxString());
     pool.setUnmodified();
 }
 

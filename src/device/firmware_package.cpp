@@ -208,7 +208,8 @@ PackageOutcome FirmwarePackage::unmask(wxFile& package, long long archiveSize)
         return tempFileError();
 
     // A small package needs no more than its own size: the block is cleared when it is made.
-    std::vector<unsigned char> block(static_cast<std::size_t>(std::clamp<long long>(archiveSize, 1, kBlockSize)));
+    std::vector<unsigned char> block(
+        static_cast<std::size_t>(std::clamp<long long>(archiveSize, 1, kBlockSize)));
     std::uint16_t crc = kCrc16Initial;
     for (long long remaining = archiveSize; remaining > 0;) {
         if (interruptionRequested())

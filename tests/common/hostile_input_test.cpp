@@ -123,7 +123,9 @@ TEST(LineReaderBounds, LineEndsAcrossBlocksCountOnce)
 // A stream that says it holds fewer bytes than it gives, as an archive member may.
 class UnderstatedStream : public wxInputStream {
 public:
-    UnderstatedStream(std::string bytes, wxFileOffset claimed) : bytes_(std::move(bytes)), claimed_(claimed) {}
+    UnderstatedStream(std::string bytes, wxFileOffset claimed) : bytes_(std::move(bytes)), claimed_(claimed)
+    {
+    }
     wxFileOffset GetLength() const override { return claimed_; }
 
 protected:
@@ -150,7 +152,8 @@ TEST(LineReaderBounds, InputLongerThanItSaysIsReadWhole)
     std::string text;
     for (int i = 0; i < 2000; ++i)
         text += "line " + std::to_string(i) + "\r\n";
-    for (const wxFileOffset claimed : {wxFileOffset{0}, wxFileOffset{3}, wxFileOffset{100}, wxFileOffset{5000}}) {
+    for (const wxFileOffset claimed :
+         {wxFileOffset{0}, wxFileOffset{3}, wxFileOffset{100}, wxFileOffset{5000}}) {
         SCOPED_TRACE(claimed);
         UnderstatedStream input(text, claimed);
         LineReader reader(input);

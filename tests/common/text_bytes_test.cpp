@@ -36,7 +36,9 @@ TEST(TextBytes, EveryByteIsTheCharacterOfItsNumberAndBack)
 
 TEST(TextBytes, CharactersBeyondOneByteBecomeQuestionMarks)
 {
-    EXPECT_EQ(textToBytes(wxString::FromUTF8("a\xE2\x82\xAC" "b\xC3\xBF")), "a?b\xFF");
+    const wxString euroAndYDiaeresis = wxString::FromUTF8("a\xE2\x82\xAC"
+                                                          "b\xC3\xBF");
+    EXPECT_EQ(textToBytes(euroAndYDiaeresis), "a?b\xFF");
     EXPECT_EQ(bytesToText("", 0), wxString());
 }
 
@@ -47,7 +49,8 @@ TEST(TextBytes, TrimmingBytesTrimsAsTheTextIsTrimmed)
         SCOPED_TRACE(bytes);
         std::string trimmed = bytes;
         trimRightBytes(trimmed);
-        EXPECT_EQ(bytesToText(trimmed.data(), trimmed.size()), trimRight(bytesToText(bytes.data(), bytes.size())));
+        EXPECT_EQ(bytesToText(trimmed.data(), trimmed.size()),
+                  trimRight(bytesToText(bytes.data(), bytes.size())));
     }
     std::string blanks = " \t \r\n";
     trimRightBytes(blanks);
