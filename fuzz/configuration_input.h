@@ -26,6 +26,15 @@ inline ConfigFileLoad openConfiguration(ConfigurationPool& pool, const void* dat
     return loadConfigurationFile(pool, input);
 }
 
+// Reads the bytes into the pool as Open does, leaving out the comparison of the checksum: it
+// changes nothing in the pool, and what it finds is meta_config_fuzz's to check.
+inline void readConfiguration(ConfigurationPool& pool, const void* data, std::size_t size)
+{
+    resetToDefaults(pool, false);
+    wxMemoryInputStream input(data, size);
+    pool.readValuesFromStream(input);
+}
+
 // Opens the bytes in the run's pool as Open does, with the window's refresh of the active items
 // that follows it.
 inline ConfigurationPool& openedConfiguration(const void* data, std::size_t size)

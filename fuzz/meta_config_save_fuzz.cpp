@@ -1,6 +1,6 @@
-// Opens the input as a configuration file, saves the result as Save does and opens that again:
-// nothing may be lost on the way, so the saved file opens without a word and saves to the same
-// bytes. What opening the input itself tells is meta_config_fuzz's part.
+// Reads the input as Open reads a configuration file, saves the result as Save does and opens
+// that again: nothing may be lost on the way, so the saved file opens without a word and saves
+// to the same bytes. What opening the input itself tells is meta_config_fuzz's part.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,12 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static fuzz::BuiltPool opened;
     static fuzz::BuiltPool reopened;
 
-    fuzz::openConfiguration(opened, data, size);
+    fuzz::readConfiguration(opened, data, size);
     const std::string text = fuzz::savedConfiguration(opened);
     const ConfigFileLoad again = fuzz::openConfiguration(reopened, text.data(), text.size());
     FUZZ_CHECK(again.loadsSilently() && again.checksumCompared);
     FUZZ_CHECK(fuzz::savedConfiguration(reopened) == text);
-    fuzz::releaseMessages(opened);
-    fuzz::releaseMessages(reopened);
+    fuzz::releaseMessages(opened); // the reopened file, loaded silently, left none
     return 0;
 }
