@@ -27,7 +27,8 @@ inline ConfigFileLoad openConfiguration(ConfigurationPool& pool, const void* dat
 }
 
 // Reads the bytes into the pool as Open does, leaving out the comparison of the checksum: it
-// changes nothing in the pool, and what it finds is meta_config_fuzz's to check.
+// changes nothing in the pool (a file with any values can carry the right checksum), and what
+// it finds is meta_config_fuzz's to check.
 inline void readConfiguration(ConfigurationPool& pool, const void* data, std::size_t size)
 {
     resetToDefaults(pool, false);
@@ -35,12 +36,12 @@ inline void readConfiguration(ConfigurationPool& pool, const void* data, std::si
     pool.readValuesFromStream(input);
 }
 
-// Opens the bytes in the run's pool as Open does, with the window's refresh of the active items
-// that follows it.
+// Reads the bytes into the run's pool (readConfiguration), with the window's refresh of the
+// active items that follows Open.
 inline ConfigurationPool& openedConfiguration(const void* data, std::size_t size)
 {
     static BuiltPool pool;
-    openConfiguration(pool, data, size);
+    readConfiguration(pool, data, size);
     updateActiveItems(pool);
     return pool;
 }
