@@ -65,6 +65,19 @@ wxString field(const wxString& text)
     return escapeControls(text, false);
 }
 
+// One line an item of the file, in file order: the key, its description as messages name it and
+// its value as the file stores it, each a field that no tab or line end of a value can split.
+wxString itemListing(ConfigurationPool& pool)
+{
+    updateActiveItems(pool);
+    wxString text;
+    for (const ConfigurationItem* item : pool.getItems()) {
+        if (item->isActive())
+            text += item->getKey() + "\t" + field(item->getDescription()) + "\t" + field(storedItemValue(*item)) + "\n";
+    }
+    return text;
+}
+
 } // namespace
 
 // Every setting is checked and made in order on the configuration as opened; the file is saved
@@ -85,12 +98,15 @@ int runSet(Invocation& run)
 
     const bool routesValidBefore = routesCompile(pool);
     bool refused = false;
+    wxArrayString ruleChanges;
     for (const auto& [key, value] : settings) {
         const ItemSetting setting = setItemFromText(pool, key, value);
         if (!setting.ok()) {
             run.console.error(settingRefusalText(setting));
             refused = true;
         }
+        for (const ImpliedChange& change : setting.changes)
+            ruleChanges.Add(describeChange(pool, change));
     }
     wxArrayString routeErrors;
     if (!refused && routesValidBefore && !routesCompile(pool, &routeErrors)) {
@@ -102,14 +118,19 @@ int runSet(Invocation& run)
         run.console.error("Nothing was saved.");
         return kExitFailure;
     }
+    for (const wxString& change : ruleChanges)
+        run.console.note(change);
     return saveEdited(run, pool);
 }
 
+// Without keys, every item the file holds: key, description and value, separated by tabs.
 int runGet(Invocation& run)
 {
     ConfigurationPool pool;
     if (!openConfiguration(run, run.word(0), pool))
         return kExitFailure;
+    if (run.arguments.words.size() == 1)
+        return run.console.result(itemListing(pool)) ? kExitSuccess : kExitFailure;
     wxString values;
     bool allFound = true;
     for (size_t i = 1; i < run.arguments.words.size(); ++i) {
