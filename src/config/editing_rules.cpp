@@ -105,7 +105,7 @@ bool EditedValues::holds(const wxString& key, const wxString& text) const
         return false;
     // Compared as stored: an empty frame size is the 0 it already holds.
     const std::unique_ptr<ConfigurationItem> changed(item->clone());
-    if (changed->parseValue(text, true) != cpstatNO_ERROR)
+    if (changed->parseValue(text, true) != ConfigPoolStatus::noError)
         return false;
     wxString before;
     wxString after;

@@ -142,7 +142,7 @@ inline std::string editingRuleStartFile(const EditingRuleCase& rules)
     setPoolText(pool, routeKey(0), "1;1;0;2;");
     for (const std::string& setting : rules.initial) {
         const auto [key, value] = splitSetting(setting);
-        EXPECT_EQ(pool.findItem(key)->parseValue(value, true), cpstatNO_ERROR) << setting;
+        EXPECT_EQ(pool.findItem(key)->parseValue(value, true), ConfigPoolStatus::noError) << setting;
     }
     // As Open leaves it: channels beyond the count at their defaults, disabled.
     resetToDefaults(pool, true);
