@@ -20,6 +20,8 @@ cd "$(dirname "$0")/.."
 source_dir=$PWD
 
 cache_root=${VQN4_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vqn4}
+# The Wine prefix scripts/wine.sh runs the programs in.
+export WINEPREFIX=${WINEPREFIX:-$cache_root/wine}
 build_dir=$source_dir/build-windows
 build_type=${BUILD_TYPE:-Release}
 jobs=${JOBS:-2}
@@ -162,7 +164,10 @@ stage_toolkit() {
   mkdir -p "$cache_root"
   work=$(mktemp -d "$cache_root/toolkit-build.XXXXXX")
   trap 'rm -rf "$work"' EXIT
-  (cd "$work" && apt-get source -qq "$toolkit_package=$version" >/dev/null)
+  # As root apt would fetch as its own user, who may not write into this folder.
+  local apt_options=()
+  [ "$(id -u)" -ne 0 ] || apt_options=(-o APT::Sandbox::User=root)
+  (cd "$work" && apt-get source -qq "${apt_options[@]}" "$toolkit_package=$version" >/dev/null)
   local src
   src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "${toolkit_package}-*" | head -n1)
   [ -d "$src" ] || die "apt-get source left no source folder in $work"
@@ -260,10 +265,42 @@ stage_test() {
 
 # --- installer ----------------------------------------------------------------------------------
 
+# Installs silently into the Wine prefix, runs the installed vqn4.exe, uninstalls silently and
+# checks that the files, the Start menu entry and the registry entries are gone again.
+check_installer() {
+  local setup=$1 dir menu key out
+  dir="$WINEPREFIX/drive_c/Program Files/Vesk Linkora/VQN4"
+  menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+  scripts/wine.sh "$setup" /S
+  for file in vqn4-config.exe vqn4.exe vqn4-pack.exe uninstall.exe examples/slip-bridge.mtb; do
+    [ -f "$dir/$file" ] || die "the silent install left no $file"
+  done
+  compgen -G "$menu/*.lnk" > /dev/null || die "the silent install made no Start menu entry"
+  out=$(scripts/wine.sh "$dir/vqn4.exe" --version | tr -d '\r')
+  grep -q "^vqn4 (" <<< "$out" || die "the installed vqn4.exe --version printed '$out'"
+  # The uninstaller runs a copy of itself from the temporary folder: wait for Wine to be idle.
+  scripts/wine.sh "$dir/uninstall.exe" /S
+  /usr/lib/wine/wineserver -w
+  [ ! -e "$dir" ] || die "the silent uninstall left $(find "$dir" | head -n 5)"
+  ! compgen -G "$menu/*.lnk" > /dev/null || die "the silent uninstall left a Start menu entry"
+  for key in 'HKLM\Software\Classes\.mtb' 'HKLM\Software\Classes\VeskLinkora.vqn4-config.mtb' \
+             'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\vqn4-config'; do
+    if scripts/wine.sh reg query "$key" > /dev/null 2>&1; then
+      die "the silent uninstall left the registry key $key"
+    fi
+  done
+  echo "$(basename "$setup"): installs, runs and uninstalls silently under Wine, leaving nothing"
+}
+
 stage_installer() {
   say "Installer"
   [ -f "$build_dir/CMakeCache.txt" ] || die "nothing built yet: run 'scripts/windows.sh build'"
   cmake --build "$build_dir" --target installer
+  local version setup
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+  setup=$build_dir/vqn4-config-$version-setup.exe
+  [ -f "$setup" ] || die "the installer target made no $(basename "$setup")"
+  check_installer "$setup"
 }
 
 stages=("$@")
