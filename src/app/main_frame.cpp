@@ -16,7 +16,7 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
-#include "app/artwork.h"
+#include "ui/artwork.h"
 #include "app/char_layer_dialog.h"
 #include "app/config_panel.h"
 #include "common/app_globals.h"
@@ -143,7 +143,6 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
     Centre(wxBOTH);
 
     buildConfigurationPool(pool_);
-    installItemValidators();
     bindControls();
     resetToDefaults(false);
     refreshFromPool();

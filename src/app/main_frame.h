@@ -11,7 +11,7 @@
 #include "config/config_schema.h"
 #include "link/serial_port.h"
 #include "link/serial_ports.h"
-#include "simulated_port.h"
+#include "sim/simulated_port.h"
 
 class wxButton;
 class wxCheckBox;

@@ -14,7 +14,7 @@
 #include "device/ui/preview_config_dialog.h"
 #include "device/read_acceptance.h"
 #include "device/ui/read_dialog.h"
-#include "device/ui/verbose_error_dialog.h"
+#include "ui/verbose_error_dialog.h"
 #include "device/ui/write_dialog.h"
 #include "device/write_command.h"
 #include "output/driver_script.h"

@@ -11,12 +11,6 @@ namespace {
 
 const wxString kLineBreakMarker = "^_@@_^";
 
-ValidatorFactories& validatorFactories()
-{
-    static ValidatorFactories factories;
-    return factories;
-}
-
 // An optional sign followed only by decimal digits; the empty text and a sign alone pass and
 // read as 0.
 bool isSignedDecimal(const wxString& text)
@@ -57,11 +51,6 @@ wxString statusName(int status)
     case cpstatSTREAM_ERROR: return "cpstatSTREAM_ERROR";
     default: return "Unknown Error";
     }
-}
-
-void setValidatorFactories(const ValidatorFactories& factories)
-{
-    validatorFactories() = factories;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -148,12 +137,6 @@ ConfigPoolStatus IntConfigItem::parseValue(const wxString& text, bool store)
 ConfigPoolStatus IntConfigItem::writeToStream(wxOutputStream& output) const
 {
     return writeLine(output, holdsBlank() ? wxString() : wxString::Format("%d", value_));
-}
-
-wxValidator* IntConfigItem::createValidator()
-{
-    const auto make = validatorFactories().makeInt;
-    return make ? make(this) : nullptr;
 }
 
 wxString IntConfigItem::getErrorText(ConfigPoolStatus status) const
@@ -263,12 +246,6 @@ ConfigPoolStatus StringConfigItem::writeToStream(wxOutputStream& output) const
     return writeLine(output, text);
 }
 
-wxValidator* StringConfigItem::createValidator()
-{
-    const auto make = validatorFactories().makeString;
-    return make ? make(this) : nullptr;
-}
-
 wxString StringConfigItem::getErrorText(ConfigPoolStatus status) const
 {
     switch (status) {
@@ -323,12 +300,6 @@ ConfigPoolStatus StringListConfigItem::parseValue(const wxString& text, bool sto
 ConfigPoolStatus StringListConfigItem::writeToStream(wxOutputStream& output) const
 {
     return writeLine(output, value_);
-}
-
-wxValidator* StringListConfigItem::createValidator()
-{
-    const auto make = validatorFactories().makeStringList;
-    return make ? make(this) : nullptr;
 }
 
 wxString StringListConfigItem::getErrorText(ConfigPoolStatus status) const

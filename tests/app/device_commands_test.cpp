@@ -14,7 +14,7 @@
 #include "device/procedure_harness.h"
 #include "device/ui/preview_config_dialog.h"
 #include "device/ui/read_dialog.h"
-#include "device/ui/verbose_error_dialog.h"
+#include "ui/verbose_error_dialog.h"
 #include "device/ui/write_dialog.h"
 #include "link/serial_ports.h"
 #include "routing/route_compiler.h"

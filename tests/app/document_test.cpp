@@ -22,7 +22,7 @@
 #include "app/frame_fixture.h"
 #include "common/app_globals.h"
 #include "common/product.h"
-#include "device/ui/verbose_error_dialog.h"
+#include "ui/verbose_error_dialog.h"
 #include "routing/ui/route_grid.h"
 #include "routing/ui/route_setup_dialog.h"
 #include "support/dialog_expect.h"

@@ -18,7 +18,7 @@
 #include "link/port_problem.h"
 #include "link/serial_port.h"
 #include "link/serial_ports.h"
-#include "pty_port.h"
+#include "sim/pty_port.h"
 #include "support/temp_dir.h"
 #include "support/wx_print.h"
 

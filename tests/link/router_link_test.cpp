@@ -13,7 +13,7 @@
 #include "common/crc16.h"
 #include "link/router_slip_driver.h"
 #include "link/serial_port.h"
-#include "router_simulator.h"
+#include "sim/router_simulator.h"
 #include "support/event_loop.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"

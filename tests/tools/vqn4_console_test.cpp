@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console.h"
-#include "terminal_view.h"
+#include "vqn4/console.h"
+#include "vqn4/terminal_view.h"
 
 // How the vqn4 program shows a procedure on standard error: progress as a bar on a terminal and
 // as percent lines elsewhere, and the log filtered by the verbosity.

@@ -13,7 +13,7 @@
 #include "common/command_line.h"
 #include "link/serial_port.h"
 #include "link/serial_ports.h"
-#include "router_simulator.h"
+#include "sim/router_simulator.h"
 
 namespace {
 

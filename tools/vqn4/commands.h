@@ -11,9 +11,9 @@
 
 #include "common/command_line.h"
 #include "link/serial_port.h"
-#include "console.h"
-#include "simulated_port.h"
-#include "terminal_view.h"
+#include "vqn4/console.h"
+#include "sim/simulated_port.h"
+#include "vqn4/terminal_view.h"
 
 class ConfigurationPool;
 class ReadQuestions;

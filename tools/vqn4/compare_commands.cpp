@@ -3,13 +3,13 @@
 
 #include <map>
 
-#include "commands.h"
+#include "vqn4/commands.h"
 #include "config/config_edit.h"
 #include "config/config_schema.h"
 #include "device/device_errors.h"
 #include "device/read_acceptance.h"
 #include "device/read_procedure.h"
-#include "json_writer.h"
+#include "vqn4/json_writer.h"
 #include "link/serial_port.h"
 #include "output/write_files.h"
 #include "routing/route_compiler.h"

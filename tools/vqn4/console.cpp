@@ -1,4 +1,4 @@
-#include "console.h"
+#include "vqn4/console.h"
 
 #include <algorithm>
 #include <chrono>

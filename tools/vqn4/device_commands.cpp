@@ -10,8 +10,8 @@
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
 
-#include "commands.h"
-#include "json_writer.h"
+#include "vqn4/commands.h"
+#include "vqn4/json_writer.h"
 #include "common/interruption.h"
 #include "config/config_schema.h"
 #include "device/device_errors.h"
@@ -24,7 +24,7 @@
 #include "link/serial_ports.h"
 #include "output/write_files.h"
 #include "routing/route_compiler.h"
-#include "vqn4_cli.h"
+#include "vqn4/vqn4_cli.h"
 
 int resolvePort(Invocation& run, const std::string& given, OpenablePort* port)
 {

@@ -3,7 +3,7 @@
 // checksum stamped again; a refused change saves nothing. A file "-" is read from standard input
 // and the edited configuration goes to standard output.
 
-#include "commands.h"
+#include "vqn4/commands.h"
 #include "common/display_text.h"
 #include "common/line_reader.h"
 #include "config/config_edit.h"

@@ -10,8 +10,8 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
-#include "commands.h"
-#include "json_writer.h"
+#include "vqn4/commands.h"
+#include "vqn4/json_writer.h"
 #include "common/atomic_file.h"
 #include "common/interruption.h"
 #include "common/display_text.h"

@@ -16,7 +16,7 @@
 
 #include "common/display_text.h"
 #include "common/interruption.h"
-#include "vqn4_cli.h"
+#include "vqn4/vqn4_cli.h"
 
 int main(int argc, char** argv)
 {

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "commands.h"
+#include "vqn4/commands.h"
 #include "common/app_globals.h"
 #include "common/display_text.h"
 #include "device/firmware_package.h"

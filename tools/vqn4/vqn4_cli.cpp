@@ -1,8 +1,8 @@
-#include "vqn4_cli.h"
+#include "vqn4/vqn4_cli.h"
 
 #include <new>
 
-#include "commands.h"
+#include "vqn4/commands.h"
 #include "common/app_globals.h"
 #include "common/product.h"
 #include "common/interruption.h"

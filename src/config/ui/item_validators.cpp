@@ -257,24 +257,22 @@ bool StringListConfigItemValidator::TransferFromWindow()
 
 // ---------------------------------------------------------------------------------------------
 
-void installItemValidators()
+wxValidator* createItemValidator(ConfigurationItem& item)
 {
-    ValidatorFactories factories;
-    factories.makeInt = [](IntConfigItem* item) -> wxValidator* { return new IntConfigItemValidator(item); };
-    factories.makeString = [](StringConfigItem* item) -> wxValidator* {
-        return new StringConfigItemValidator(item);
-    };
-    factories.makeStringList = [](StringListConfigItem* item) -> wxValidator* {
-        return new StringListConfigItemValidator(item);
-    };
-    setValidatorFactories(factories);
+    if (auto* number = wxDynamicCast(&item, IntConfigItem))
+        return new IntConfigItemValidator(number);
+    if (auto* list = wxDynamicCast(&item, StringListConfigItem))
+        return new StringListConfigItemValidator(list);
+    if (auto* text = wxDynamicCast(&item, StringConfigItem))
+        return new StringConfigItemValidator(text);
+    return nullptr;
 }
 
 bool bindItemValidator(ConfigurationItem* item, wxWindow* control)
 {
     if (!item || !control)
         return false;
-    const std::unique_ptr<wxValidator> validator(item->createValidator());
+    const std::unique_ptr<wxValidator> validator(createItemValidator(*item));
     if (!validator)
         return false;
     control->SetValidator(*validator);

@@ -84,8 +84,8 @@ private:
     wxDECLARE_DYNAMIC_CLASS(StringListConfigItemValidator);
 };
 
-// Lets the items create these validators (createValidator); call once at start-up.
-void installItemValidators();
+// A new validator of the item's class (the caller owns it); null for an item of another class.
+wxValidator* createItemValidator(ConfigurationItem& item);
 
 // Attaches the item's own validator to the control (the control keeps a copy). False when the
 // item or the control is missing or no validator could be made.

@@ -9,7 +9,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
-#include "device/ui/verbose_error_dialog.h"
+#include "ui/verbose_error_dialog.h"
 #include "routing/ui/add_dialog.h"
 #include "routing/route_compiler.h"
 #include "routing/ui/route_grid.h"

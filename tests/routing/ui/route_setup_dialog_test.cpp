@@ -12,7 +12,7 @@
 #include <wx/textctrl.h>
 
 #include "config/config_schema.h"
-#include "device/ui/verbose_error_dialog.h"
+#include "ui/verbose_error_dialog.h"
 #include "routing/route_compiler.h"
 #include "routing/ui/add_dialog.h"
 #include "routing/ui/route_grid.h"

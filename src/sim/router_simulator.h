@@ -12,8 +12,8 @@
 
 #include "link/serial_port_stream.h"
 #include "link/slip_stream.h"
-#include "pty_port.h"
-#include "simulated_router.h"
+#include "sim/pty_port.h"
+#include "sim/simulated_router.h"
 
 // A VQN4 router on the other end of a pseudo-terminal: the tool opens portPath() as its serial
 // port and talks to a SimulatedRouter, which a thread of this object answers for. Used in-process

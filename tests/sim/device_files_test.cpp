@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/crc16.h"
-#include "device_files.h"
+#include "sim/device_files.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;

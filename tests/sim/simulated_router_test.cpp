@@ -5,7 +5,7 @@
 #include <wx/mstream.h>
 
 #include "common/crc16.h"
-#include "simulated_router.h"
+#include "sim/simulated_router.h"
 #include "support/temp_dir.h"
 #include "support/wx_print.h"
 

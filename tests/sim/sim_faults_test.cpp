@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sim_faults.h"
+#include "sim/sim_faults.h"
 
 namespace {
 

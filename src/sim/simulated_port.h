@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "router_simulator.h"
+#include "sim/router_simulator.h"
 
 // A simulated router that a program runs inside itself and uses as its serial port: the window's
 // "Simulated router" and vqn4's "--port sim". Each is named by a port name of its own, "sim" or

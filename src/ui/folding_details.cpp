@@ -1,4 +1,4 @@
-#include "device/ui/folding_details.h"
+#include "ui/folding_details.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 
 #include "link/router_slip_driver.h"
 #include "link/serial_port.h"
-#include "simulated_port.h"
+#include "sim/simulated_port.h"
 #include "support/event_loop.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "device/ui/verbose_error_dialog.h"
+#include "ui/verbose_error_dialog.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/artwork.h"
+#include "ui/artwork.h"
 #include "config/config_pool.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "router_simulator.h"
+#include "sim/router_simulator.h"
 
 #include <algorithm>
 #include <cstdio>

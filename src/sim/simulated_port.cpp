@@ -1,4 +1,4 @@
-#include "simulated_port.h"
+#include "sim/simulated_port.h"
 
 #include <cctype>
 #include <cstdio>

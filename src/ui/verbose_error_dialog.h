@@ -5,7 +5,7 @@
 #include <wx/arrstr.h>
 #include <wx/dialog.h>
 
-#include "device/ui/folding_details.h"
+#include "ui/folding_details.h"
 
 class wxTextCtrl;
 class ConfigurationPool;

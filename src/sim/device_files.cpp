@@ -1,4 +1,4 @@
-#include "device_files.h"
+#include "sim/device_files.h"
 
 #include <fstream>
 #include <iterator>

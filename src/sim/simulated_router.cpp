@@ -1,4 +1,4 @@
-#include "simulated_router.h"
+#include "sim/simulated_router.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "device_files.h"
+#include "sim/device_files.h"
 #include "link/config_message.h"
-#include "sim_faults.h"
+#include "sim/sim_faults.h"
 
 // What the router says about itself.
 struct RouterIdentity {
