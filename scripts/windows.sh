@@ -61,54 +61,56 @@ with_root() {
 # apt-get source needs a deb-src entry beside the deb one of Debian's archive. Debian 12 keeps its
 # entries in deb822 form (sources.list.d/debian.sources) or, on older installations, as lines in
 # sources.list: a missing deb-src is added to whichever holds the archive.
+
+# In each deb822 stanza whose URIs are a Debian archive (not its security one), "Types: deb"
+# becomes "Types: deb deb-src".
+deb822_with_src='
+  function flush() {
+    if (n == 0) return
+    for (i = 1; i <= n; i++) {
+      if (archive && lines[i] ~ /^Types:/ && lines[i] !~ /deb-src/) lines[i] = lines[i] " deb-src"
+      print lines[i]
+    }
+    n = 0; archive = 0
+  }
+  /^[ \t]*$/ { flush(); print; next }
+  {
+    lines[++n] = $0
+    if ($0 ~ /^URIs:/ && $0 ~ /\/debian\/?([ \t]|$)/) archive = 1
+  }
+  END { flush() }'
+# Each one-line "deb URI SUITE COMPONENTS" of a Debian archive gets its deb-src twin when missing.
+one_line_with_src='
+  { print; seen[$0] = 1 }
+  /^deb[ \t]/ && $0 ~ /\/debian\/?[ \t]/ { src = $0; sub(/^deb/, "deb-src", src); want[++n] = src }
+  END { for (i = 1; i <= n; i++) if (!(want[i] in seen)) print want[i] }'
+
+# Rewrites FILE with the awk PROGRAM; true when that changed it.
+rewrite_sources() {
+  local file=$1 program=$2 tmp status=1
+  tmp=$(mktemp)
+  awk "$program" "$file" > "$tmp"
+  if ! cmp -s "$file" "$tmp"; then
+    with_root cp "$tmp" "$file"
+    echo "Added deb-src for Debian's archive to $file"
+    status=0
+  fi
+  rm -f "$tmp"
+  return $status
+}
+
 add_deb_src() {
   if apt-cache showsrc "$toolkit_package" 2>/dev/null | grep -q '^Package:'; then
     return
   fi
-  local changed=0 file tmp
+  local changed=0 file
   for file in /etc/apt/sources.list.d/*.sources; do
     [ -f "$file" ] || continue
-    tmp=$(mktemp)
-    # In each stanza whose URIs are a Debian archive (not its security one), "Types: deb"
-    # becomes "Types: deb deb-src".
-    awk '
-      function flush() {
-        if (n == 0) return
-        for (i = 1; i <= n; i++) {
-          if (archive && lines[i] ~ /^Types:/ && lines[i] !~ /deb-src/) lines[i] = lines[i] " deb-src"
-          print lines[i]
-        }
-        n = 0; archive = 0
-      }
-      /^[ \t]*$/ { flush(); print; next }
-      {
-        lines[++n] = $0
-        if ($0 ~ /^URIs:/ && $0 ~ /\/debian\/?([ \t]|$)/) archive = 1
-      }
-      END { flush() }
-    ' "$file" > "$tmp"
-    if ! cmp -s "$file" "$tmp"; then
-      with_root cp "$tmp" "$file"
-      echo "Added deb-src to the Debian archive in $file"
-      changed=1
-    fi
-    rm -f "$tmp"
+    if rewrite_sources "$file" "$deb822_with_src"; then changed=1; fi
   done
   file=/etc/apt/sources.list
-  if [ "$changed" = 0 ] && [ -f "$file" ]; then
-    tmp=$(mktemp)
-    # Each "deb URI SUITE COMPONENTS" line of a Debian archive gets its deb-src twin when missing.
-    awk '
-      { print; seen[$0] = 1 }
-      /^deb[ \t]/ && $0 ~ /\/debian\/?[ \t]/ { src = $0; sub(/^deb/, "deb-src", src); want[++n] = src }
-      END { for (i = 1; i <= n; i++) if (!(want[i] in seen)) print want[i] }
-    ' "$file" > "$tmp"
-    if ! cmp -s "$file" "$tmp"; then
-      with_root cp "$tmp" "$file"
-      echo "Added deb-src lines to $file"
-      changed=1
-    fi
-    rm -f "$tmp"
+  if [ "$changed" = 0 ] && [ -f "$file" ] && rewrite_sources "$file" "$one_line_with_src"; then
+    changed=1
   fi
   [ "$changed" = 1 ] || die "no Debian archive found in the apt sources to add a deb-src entry to"
   with_root apt-get update -qq
