@@ -261,7 +261,10 @@ stage_build() {
 
 stage_test() {
   say "Tests under Wine"
-  [ -f "$build_dir/CTestTestfile.cmake" ] || die "nothing built yet: run 'scripts/windows.sh build'"
+  [ -f "$build_dir/CMakeCache.txt" ] || die "nothing built yet: run 'scripts/windows.sh build'"
+  # A test stage that runs nothing must not pass.
+  [ -f "$build_dir/CTestTestfile.cmake" ] ||
+    die "the Windows build has no tests yet (VQN4_BUILD_TESTS is off there until they run on Windows)"
   ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j"$jobs"
 }
 
