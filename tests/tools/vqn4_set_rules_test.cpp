@@ -118,9 +118,10 @@ TEST(Vqn4Get, WithoutKeysListsEveryItemOfTheFileWithItsDescription)
     const auto has = [&](const std::string& row) {
         return std::find(rows.begin(), rows.end(), row) != rows.end();
     };
-    EXPECT_TRUE(has("BaudRate2\tchannel 2 baud rate\t19200"));
-    EXPECT_TRUE(has("Protocol1\tchannel 1 protocol\tSLIP"));
-    EXPECT_TRUE(has("EOMChar0\tchannel 0 EOM character\t"));
+    EXPECT_TRUE(has("BaudRate2\tchannel 2 baud rate (window channel 3)\t19200"));
+    EXPECT_TRUE(has("Protocol1\tchannel 1 protocol (window channel 2)\tSLIP"))
+        << "the window's channel said, so that nobody has to guess which row a key is";
+    EXPECT_TRUE(has("EOMChar0\tchannel 0 EOM character (window channel 1)\t"));
     EXPECT_TRUE(has("Route0\troute A\t1;1;0;2;"));
     EXPECT_TRUE(has("Description\tconfiguration description\tline 4\\x09cabinet 2^_@@_^second line"))
         << "a value's tab escaped, so that each row keeps three fields";

@@ -65,15 +65,24 @@ wxString field(const wxString& text)
     return escapeControls(text, false);
 }
 
-// One line an item of the file, in file order: the key, its description as messages name it and
-// its value as the file stores it, each a field that no tab or line end of a value can split.
+// What the listing says of an item: its description as messages name it and, for a channel's
+// item, the channel as the window numbers it (descriptions count from 0, the window's rows from 1).
+wxString listedDescription(const ConfigurationItem& item)
+{
+    const int channel = channelOfKey(item.getKey());
+    return channel < 0 ? item.getDescription()
+                       : wxString::Format("%s (window channel %d)", item.getDescription(), channel + 1);
+}
+
+// One line an item of the file, in file order: the key, its description and its value as the
+// file stores it, each a field that no tab or line end of a value can split.
 wxString itemListing(ConfigurationPool& pool)
 {
     updateActiveItems(pool);
     wxString text;
     for (const ConfigurationItem* item : pool.getItems()) {
         if (item->isActive())
-            text += item->getKey() + "\t" + field(item->getDescription()) + "\t" + field(storedItemValue(*item)) + "\n";
+            text += item->getKey() + "\t" + field(listedDescription(*item)) + "\t" + field(storedItemValue(*item)) + "\n";
     }
     return text;
 }
