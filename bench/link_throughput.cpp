@@ -28,7 +28,7 @@
 #include "output/driver_script.h"
 #include "output/router_config.h"
 #include "output/write_files.h"
-#include "router_simulator.h"
+#include "sim/router_simulator.h"
 #include "routing/route_compiler.h"
 
 namespace {

@@ -61,7 +61,7 @@ inline void releaseMessages(ConfigurationPool& pool)
 inline std::string savedConfiguration(ConfigurationPool& pool)
 {
     ByteOutputStream output;
-    FUZZ_CHECK(writeConfiguration(pool, output) == cpstatNO_ERROR);
+    FUZZ_CHECK(writeConfiguration(pool, output) == ConfigPoolStatus::noError);
     return output.bytes();
 }
 

@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static fuzz::BuiltPool pool;
 
     const ConfigFileLoad load = fuzz::openConfiguration(pool, data, size);
-    FUZZ_CHECK(load.status == cpstatNO_ERROR || load.status == cpstatINCOMPLETE_READ ||
-               load.status == cpstatERROR);
-    FUZZ_CHECK((load.status == cpstatERROR) == !load.errors.IsEmpty());
+    FUZZ_CHECK(load.status == ConfigPoolStatus::noError || load.status == ConfigPoolStatus::incompleteRead ||
+               load.status == ConfigPoolStatus::error);
+    FUZZ_CHECK((load.status == ConfigPoolStatus::error) == !load.errors.IsEmpty());
     FUZZ_CHECK(load.checksumCompared == !load.hasItemsInError());
     FUZZ_CHECK(!load.checksumCompared || load.calculated.length() == 4);
     fuzz::releaseMessages(pool);

@@ -14,7 +14,7 @@
 #include "device/ui/preview_config_dialog.h"
 #include "device/read_acceptance.h"
 #include "device/ui/read_dialog.h"
-#include "device/ui/verbose_error_dialog.h"
+#include "ui/verbose_error_dialog.h"
 #include "device/ui/write_dialog.h"
 #include "device/write_command.h"
 #include "output/driver_script.h"
@@ -85,21 +85,6 @@ private:
 };
 
 } // namespace
-
-void MainFrame::writeRouterConfiguration(wxOutputStream& output)
-{
-    ::writeRouterConfiguration(pool_, output);
-}
-
-void MainFrame::writeDriverScript(wxOutputStream& output)
-{
-    ::writeDriverScript(pool_, output);
-}
-
-int MainFrame::characterTimerTicks(int slot)
-{
-    return ::characterTimerTicks(pool_, slot);
-}
 
 void MainFrame::onRead(wxCommandEvent&)
 {

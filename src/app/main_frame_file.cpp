@@ -9,7 +9,7 @@
 #include "common/display_text.h"
 #include "config/config_file.h"
 #include "config/config_schema.h"
-#include "device/ui/verbose_error_dialog.h"
+#include "ui/verbose_error_dialog.h"
 #include "output/write_files.h"
 #include "routing/route_compiler.h"
 

@@ -13,12 +13,6 @@ namespace {
 
 const wxString kLineBreakMarker = "^_@@_^";
 
-ValidatorFactories& validatorFactories()
-{
-    static ValidatorFactories factories;
-    return factories;
-}
-
 // An optional sign followed only by decimal digits; the empty text and a sign alone pass and
 // read as 0.
 bool isSignedDecimal(const wxString& text)
@@ -47,22 +41,17 @@ void traceUnknownStatus(ConfigPoolStatus status)
 
 } // namespace
 
-wxString statusName(int status)
+wxString statusName(ConfigPoolStatus status)
 {
     switch (status) {
-    case cpstatNO_ERROR: return "cpstatNO_ERROR";
-    case cpstatINCOMPLETE_READ: return "cpstatINCOMPLETE_READ";
-    case cpstatERROR: return "cpstatERROR";
-    case cpstatBAD_VALUE: return "cpstatBAD_VALUE";
-    case cpstatRANGE_ERROR: return "cpstatRANGE_ERROR";
-    case cpstatSTREAM_ERROR: return "cpstatSTREAM_ERROR";
+    case ConfigPoolStatus::noError: return "noError";
+    case ConfigPoolStatus::incompleteRead: return "incompleteRead";
+    case ConfigPoolStatus::error: return "error";
+    case ConfigPoolStatus::badValue: return "badValue";
+    case ConfigPoolStatus::rangeError: return "rangeError";
+    case ConfigPoolStatus::streamError: return "streamError";
     default: return "Unknown Error";
     }
-}
-
-void setValidatorFactories(const ValidatorFactories& factories)
-{
-    validatorFactories() = factories;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -78,8 +67,8 @@ ConfigurationItem::ConfigurationItem(const wxString& key, const wxString& descri
 wxString ConfigurationItem::getErrorText(ConfigPoolStatus status) const
 {
     switch (status) {
-    case cpstatBAD_VALUE: return wxString::Format("Type of value given for %s is incorrect.", description_);
-    case cpstatRANGE_ERROR: return wxString::Format("%s is out of range.", description_);
+    case ConfigPoolStatus::badValue: return wxString::Format("Type of value given for %s is incorrect.", description_);
+    case ConfigPoolStatus::rangeError: return wxString::Format("%s is out of range.", description_);
     default: return wxString();
     }
 }
@@ -101,8 +90,8 @@ ConfigPoolStatus ConfigurationItem::writeLine(wxOutputStream& output, const wxSt
     line += "\r\n";
     output.Write(line.data(), line.size());
     return output.GetLastError() == wxSTREAM_NO_ERROR && output.LastWrite() == line.size()
-               ? cpstatNO_ERROR
-               : cpstatSTREAM_ERROR;
+               ? ConfigPoolStatus::noError
+               : ConfigPoolStatus::streamError;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -139,16 +128,16 @@ ConfigPoolStatus IntConfigItem::parseValue(const wxString& text, bool store)
     if (blankAllowed_ && trimmed.empty()) {
         if (store)
             value_ = blankValue_;
-        return cpstatNO_ERROR;
+        return ConfigPoolStatus::noError;
     }
     if (!isSignedDecimal(trimmed))
-        return cpstatBAD_VALUE;
+        return ConfigPoolStatus::badValue;
     const long number = toSaturatedLong(trimmed);
     if (!isInRange(number))
-        return cpstatRANGE_ERROR;
+        return ConfigPoolStatus::rangeError;
     if (store)
         value_ = static_cast<int>(number);
-    return cpstatNO_ERROR;
+    return ConfigPoolStatus::noError;
 }
 
 ConfigPoolStatus IntConfigItem::writeToStream(wxOutputStream& output) const
@@ -156,18 +145,12 @@ ConfigPoolStatus IntConfigItem::writeToStream(wxOutputStream& output) const
     return writeLine(output, holdsBlank() ? wxString() : bytesToText(std::to_string(value_)));
 }
 
-wxValidator* IntConfigItem::createValidator()
-{
-    const auto make = validatorFactories().makeInt;
-    return make ? make(this) : nullptr;
-}
-
 wxString IntConfigItem::getErrorText(ConfigPoolStatus status) const
 {
     switch (status) {
-    case cpstatBAD_VALUE:
+    case ConfigPoolStatus::badValue:
         return wxString::Format("Value for %s is not a valid number", description_);
-    case cpstatRANGE_ERROR: {
+    case ConfigPoolStatus::rangeError: {
         wxString text = wxString::Format("%s is out of range.\nIt must be a number between %d and %d",
                                          description_, minimum_, maximum_);
         if (blankAllowed_)
@@ -255,12 +238,12 @@ ConfigPoolStatus StringConfigItem::parseValue(const wxString& text, bool store)
     }
     const wxString& converted = marked ? unmarked : text;
     if (hasPattern_ && !(pattern_ && pattern_->IsValid() && pattern_->Matches(converted)))
-        return cpstatBAD_VALUE;
+        return ConfigPoolStatus::badValue;
     if (!isLengthValid(converted))
-        return cpstatRANGE_ERROR;
+        return ConfigPoolStatus::rangeError;
     if (store)
         value_ = converted;
-    return cpstatNO_ERROR;
+    return ConfigPoolStatus::noError;
 }
 
 ConfigPoolStatus StringConfigItem::writeToStream(wxOutputStream& output) const
@@ -277,22 +260,16 @@ ConfigPoolStatus StringConfigItem::writeToStream(wxOutputStream& output) const
     return writeLine(output, text);
 }
 
-wxValidator* StringConfigItem::createValidator()
-{
-    const auto make = validatorFactories().makeString;
-    return make ? make(this) : nullptr;
-}
-
 wxString StringConfigItem::getErrorText(ConfigPoolStatus status) const
 {
     switch (status) {
-    case cpstatNO_ERROR:
+    case ConfigPoolStatus::noError:
         return wxString();
-    case cpstatBAD_VALUE:
+    case ConfigPoolStatus::badValue:
         if (hasPattern_)
             return wxString::Format("%s is badly formatted. %s", description_, patternHelp_);
         [[fallthrough]];
-    case cpstatRANGE_ERROR:
+    case ConfigPoolStatus::rangeError:
         return wxString::Format("%s must be between %d and %d characters long.", description_,
                                 minimumLength_, maximumLength_);
     default:
@@ -328,10 +305,10 @@ ConfigurationItem* StringListConfigItem::clone() const
 ConfigPoolStatus StringListConfigItem::parseValue(const wxString& text, bool store)
 {
     if (!isAllowed(text))
-        return cpstatRANGE_ERROR;
+        return ConfigPoolStatus::rangeError;
     if (store)
         value_ = text;
-    return cpstatNO_ERROR;
+    return ConfigPoolStatus::noError;
 }
 
 ConfigPoolStatus StringListConfigItem::writeToStream(wxOutputStream& output) const
@@ -339,19 +316,13 @@ ConfigPoolStatus StringListConfigItem::writeToStream(wxOutputStream& output) con
     return writeLine(output, value_);
 }
 
-wxValidator* StringListConfigItem::createValidator()
-{
-    const auto make = validatorFactories().makeStringList;
-    return make ? make(this) : nullptr;
-}
-
 wxString StringListConfigItem::getErrorText(ConfigPoolStatus status) const
 {
     switch (status) {
-    case cpstatNO_ERROR:
+    case ConfigPoolStatus::noError:
         return wxString();
-    case cpstatBAD_VALUE:
-    case cpstatRANGE_ERROR:
+    case ConfigPoolStatus::badValue:
+    case ConfigPoolStatus::rangeError:
         return wxString::Format("Value specified for %s is not allowed.", description_);
     default:
         traceUnknownStatus(status);

@@ -10,7 +10,6 @@
 
 #include "config/config_status.h"
 
-class wxValidator;
 class IntConfigItem;
 class StringConfigItem;
 class StringListConfigItem;
@@ -28,7 +27,6 @@ public:
     virtual bool isModified() const = 0;
     virtual void setUnmodified() = 0;
     virtual ConfigPoolStatus writeToStream(wxOutputStream& output) const = 0;
-    virtual wxValidator* createValidator() = 0; // the caller owns the result
     virtual wxString getErrorText(ConfigPoolStatus status) const;
 
     // Typed access through the base type: a call that does not match the item's kind does
@@ -77,7 +75,6 @@ public:
     bool isModified() const override { return value_ != savedValue_; }
     void setUnmodified() override { savedValue_ = value_; }
     ConfigPoolStatus writeToStream(wxOutputStream& output) const override;
-    wxValidator* createValidator() override;
     wxString getErrorText(ConfigPoolStatus status) const override;
 
     using ConfigurationItem::getValue;
@@ -120,7 +117,6 @@ public:
     bool isModified() const override { return value_ != savedValue_; }
     void setUnmodified() override { savedValue_ = value_; }
     ConfigPoolStatus writeToStream(wxOutputStream& output) const override;
-    wxValidator* createValidator() override;
     wxString getErrorText(ConfigPoolStatus status) const override;
 
     using ConfigurationItem::getValue;
@@ -158,7 +154,6 @@ public:
     bool isModified() const override { return value_ != savedValue_; }
     void setUnmodified() override { savedValue_ = value_; }
     ConfigPoolStatus writeToStream(wxOutputStream& output) const override;
-    wxValidator* createValidator() override;
     wxString getErrorText(ConfigPoolStatus status) const override;
 
     using ConfigurationItem::getValue;
@@ -174,11 +169,3 @@ private:
     wxDECLARE_DYNAMIC_CLASS(StringListConfigItem);
 };
 
-// The validators live in the window library, which installs these makers at start-up; the core
-// only asks for them. Without an installed maker createValidator() returns null.
-struct ValidatorFactories {
-    wxValidator* (*makeInt)(IntConfigItem* item) = nullptr;
-    wxValidator* (*makeString)(StringConfigItem* item) = nullptr;
-    wxValidator* (*makeStringList)(StringListConfigItem* item) = nullptr;
-};
-void setValidatorFactories(const ValidatorFactories& factories);

@@ -47,9 +47,9 @@ void FirmwareProcedure::showOutcome(const PackageOutcome& outcome)
         view_.showMessage(outcome.boxMessage, outcome.boxCaption, BoxKind::error);
 }
 
-void FirmwareProcedure::showInternalError(const wxString& code)
+void FirmwareProcedure::showInternalError(InternalError error)
 {
-    showOutcome(packageInternalError(code));
+    showOutcome(packageInternalError(error));
 }
 
 void FirmwareProcedure::setState(int n)
@@ -187,7 +187,7 @@ int FirmwareProcedure::confirm()
     progressBase_ = 0;
     reseedSequence();
     if (!package_.rewindManifest()) {
-        showInternalError("fu001");
+        showInternalError(InternalError::packageUnreadable);
         return fsFAILED;
     }
     return fsOPEN_PORT;
@@ -203,21 +203,21 @@ int FirmwareProcedure::nextElement()
         const ManifestEntry entry = package_.classifyManifestLine(line);
         elementPath_ = entry.devicePath;
         switch (entry.kind) {
-        case ManifestEntry::directive:
-        case ManifestEntry::skipped:
+        case ManifestEntry::Kind::directive:
+        case ManifestEntry::Kind::skipped:
             continue;
-        case ManifestEntry::refused:
+        case ManifestEntry::Kind::refused:
             showOutcome(FirmwarePackage::refuseManifestLine(package_.manifestLineNumber(), entry.reason));
             return engineeringMode ? fsFAILED : fsEXIT;
-        case ManifestEntry::deletion:
+        case ManifestEntry::Kind::deletion:
             return fsSEND_DELETE;
-        case ManifestEntry::directory:
+        case ManifestEntry::Kind::directory:
             return fsSEND_MKDIR;
-        case ManifestEntry::file:
+        case ManifestEntry::Kind::file:
             elementMember_.reset();
             elementMember_ = package_.openMember(elementPath_);
             if (!elementMember_) {
-                showInternalError("fu001");
+                showInternalError(InternalError::packageUnreadable);
                 return fsFAILED;
             }
             return fsSEND_FILE;
@@ -225,7 +225,7 @@ int FirmwareProcedure::nextElement()
     }
     // A manifest that cannot be read to its end must not pass for a finished update.
     if (package_.manifestFailed()) {
-        showInternalError("fu001");
+        showInternalError(InternalError::packageUnreadable);
         return fsFAILED;
     }
     return fsCOMPLETE;

@@ -86,7 +86,7 @@ private:
     int nextElement();
     void endActions();
     void showOutcome(const PackageOutcome& outcome);
-    void showInternalError(const wxString& code);
+    void showInternalError(InternalError error);
     void showTransferProgress();
     int transferFailure(DeviceError error, const wxString& logLine);
     void sendDataPiece();

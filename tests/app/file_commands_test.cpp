@@ -12,7 +12,7 @@
 #include <wx/testing.h>
 
 #include "app/frame_fixture.h"
-#include "device/ui/verbose_error_dialog.h"
+#include "ui/verbose_error_dialog.h"
 #include "support/dialog_expect.h"
 #include "support/temp_dir.h"
 

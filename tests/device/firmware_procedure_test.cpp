@@ -16,7 +16,7 @@
 #include "device/package_maker.h"
 #include "device/procedure_harness.h"
 #include "link/serial_port.h"
-#include "router_simulator.h"
+#include "sim/router_simulator.h"
 #include "support/event_loop.h"
 #include "support/temp_dir.h"
 #include "support/wx_print.h"

@@ -12,7 +12,7 @@
 
 #include "device/procedure_view.h"
 #include "link/serial_port.h"
-#include "router_simulator.h"
+#include "sim/router_simulator.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"
 

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "link/serial_port.h"
-#include "pty_port.h"
+#include "sim/pty_port.h"
 
 namespace {
 

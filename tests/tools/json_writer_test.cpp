@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "json_writer.h"
+#include "vqn4/json_writer.h"
 
 // The --json documents: nesting, commas and the escaping of whatever files and routers said.
 

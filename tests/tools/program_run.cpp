@@ -1,4 +1,4 @@
-#include "program_run.h"
+#include "tools/program_run.h"
 
 #include <cerrno>
 #include <chrono>

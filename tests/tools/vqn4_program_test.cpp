@@ -22,12 +22,12 @@
 #include "device/package_maker.h"
 #include "device/procedure_harness.h"
 #include "device/read_procedure.h"
-#include "link/serial_ports.h"
-#include "simulated_port.h"
+#include "link/port_discovery.h"
+#include "sim/simulated_port.h"
 #include "support/config_bytes.h"
 #include "support/event_loop.h"
 #include "support/temp_dir.h"
-#include "json_writer.h"
+#include "vqn4/json_writer.h"
 #include "tools/program_run.h"
 
 // The vqn4 program run as a process, as a script runs it: standard input on /dev/null, a router

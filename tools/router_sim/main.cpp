@@ -12,8 +12,8 @@
 
 #include "common/command_line.h"
 #include "link/serial_port.h"
-#include "link/serial_ports.h"
-#include "router_simulator.h"
+#include "link/port_discovery.h"
+#include "sim/router_simulator.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "common/command_line.h"
 #include "link/serial_port.h"
-#include "console.h"
-#include "simulated_port.h"
-#include "terminal_view.h"
+#include "vqn4/console.h"
+#include "sim/simulated_port.h"
+#include "vqn4/terminal_view.h"
 
 class ConfigurationPool;
 class ReadQuestions;
@@ -67,7 +67,7 @@ struct OpenablePort {
 
 // Makes a port name of the command line ready to open: a device path as given, or for "sim" and
 // "sim:NAME" a simulated router started for this run, which lives as long as *port. Returns
-// kExitSuccess, or the exit status after saying why not (bad usage for a name that cannot be one,
+// ExitStatus::success, or the exit status after saying why not (bad usage for a name that cannot be one,
 // failure for a simulated router that cannot start).
 int resolvePort(Invocation& run, const std::string& given, OpenablePort* port);
 
@@ -130,7 +130,7 @@ private:
 using RouterJobs = std::vector<std::unique_ptr<RouterJob>>;
 
 // The --port options (given once or more), each made ready to open as resolvePort does, a job
-// each; kExitSuccess, or the exit status after saying why not. A port given twice is refused.
+// each; ExitStatus::success, or the exit status after saying why not. A port given twice is refused.
 int routerJobs(Invocation& run, RouterJobs* jobs);
 
 // Runs the started procedures of the jobs side by side on the toolkit's loop until each has

@@ -3,7 +3,7 @@
 // checksum stamped again; a refused change saves nothing. A file "-" is read from standard input
 // and the edited configuration goes to standard output.
 
-#include "commands.h"
+#include "vqn4/commands.h"
 #include "common/display_text.h"
 #include "common/line_reader.h"
 #include "config/config_edit.h"
@@ -43,7 +43,7 @@ int saveEdited(Invocation& run, ConfigurationPool& pool)
     else if (!routesCompile(pool))
         run.console.note("Routes: the table does not compile; Save and Write refuse it until it does "
                          "('vqn4 check' tells why).");
-    return saveConfigurationTo(run, pool, run.word(0)) ? kExitSuccess : kExitFailure;
+    return saveConfigurationTo(run, pool, run.word(0)) ? ExitStatus::success : ExitStatus::failure;
 }
 
 wxString settingRefusalText(const ItemSetting& setting)
@@ -65,6 +65,28 @@ wxString field(const wxString& text)
     return escapeControls(text, false);
 }
 
+// What the listing says of an item: its description as messages name it and, for a channel's
+// item, the channel as the window numbers it (descriptions count from 0, the window's rows from 1).
+wxString listedDescription(const ConfigurationItem& item)
+{
+    const int channel = channelOfKey(item.getKey());
+    return channel < 0 ? item.getDescription()
+                       : wxString::Format("%s (window channel %d)", item.getDescription(), channel + 1);
+}
+
+// One line an item of the file, in file order: the key, its description and its value as the
+// file stores it, each a field that no tab or line end of a value can split.
+wxString itemListing(ConfigurationPool& pool)
+{
+    updateActiveItems(pool);
+    wxString text;
+    for (const ConfigurationItem* item : pool.getItems()) {
+        if (item->isActive())
+            text += item->getKey() + "\t" + field(listedDescription(*item)) + "\t" + field(storedItemValue(*item)) + "\n";
+    }
+    return text;
+}
+
 } // namespace
 
 // Every setting is checked and made in order on the configuration as opened; the file is saved
@@ -81,16 +103,19 @@ int runSet(Invocation& run)
     }
     ConfigurationPool pool;
     if (!openConfiguration(run, run.word(0), pool))
-        return kExitFailure;
+        return ExitStatus::failure;
 
     const bool routesValidBefore = routesCompile(pool);
     bool refused = false;
+    wxArrayString ruleChanges;
     for (const auto& [key, value] : settings) {
         const ItemSetting setting = setItemFromText(pool, key, value);
         if (!setting.ok()) {
             run.console.error(settingRefusalText(setting));
             refused = true;
         }
+        for (const ImpliedChange& change : setting.changes)
+            ruleChanges.Add(describeChange(pool, change));
     }
     wxArrayString routeErrors;
     if (!refused && routesValidBefore && !routesCompile(pool, &routeErrors)) {
@@ -100,16 +125,21 @@ int runSet(Invocation& run)
     }
     if (refused) {
         run.console.error("Nothing was saved.");
-        return kExitFailure;
+        return ExitStatus::failure;
     }
+    for (const wxString& change : ruleChanges)
+        run.console.note(change);
     return saveEdited(run, pool);
 }
 
+// Without keys, every item the file holds: key, description and value, separated by tabs.
 int runGet(Invocation& run)
 {
     ConfigurationPool pool;
     if (!openConfiguration(run, run.word(0), pool))
-        return kExitFailure;
+        return ExitStatus::failure;
+    if (run.arguments.words.size() == 1)
+        return run.console.result(itemListing(pool)) ? ExitStatus::success : ExitStatus::failure;
     wxString values;
     bool allFound = true;
     for (size_t i = 1; i < run.arguments.words.size(); ++i) {
@@ -124,15 +154,15 @@ int runGet(Invocation& run)
     }
     // A script reads the values line by line: all of them or none.
     if (!allFound)
-        return kExitFailure;
-    return run.console.result(values) ? kExitSuccess : kExitFailure;
+        return ExitStatus::failure;
+    return run.console.result(values) ? ExitStatus::success : ExitStatus::failure;
 }
 
 int runRouteList(Invocation& run)
 {
     ConfigurationPool pool;
     if (!openConfiguration(run, run.word(0), pool))
-        return kExitFailure;
+        return ExitStatus::failure;
     RouteCompiler compiler(pool);
     compiler.readRoutesFromPool();
     wxString text;
@@ -143,14 +173,14 @@ int runRouteList(Invocation& run)
                 "\t" + field(cells.sourceChannel) + "\t" + field(cells.sourceStreams) + "\t" +
                 field(cells.destinationChannels) + "\t" + field(cells.notes) + "\n";
     }
-    return run.console.result(text) ? kExitSuccess : kExitFailure;
+    return run.console.result(text) ? ExitStatus::success : ExitStatus::failure;
 }
 
 int runRouteAdd(Invocation& run)
 {
     ConfigurationPool pool;
     if (!openConfiguration(run, run.word(0), pool))
-        return kExitFailure;
+        return ExitStatus::failure;
     const RouteGridRow row{run.has("disabled") ? "0" : "1", argumentText(run.word(1)),
                            argumentText(run.word(2)), argumentText(run.word(3)),
                            argumentText(run.arguments.value("notes"))};
@@ -159,7 +189,7 @@ int runRouteAdd(Invocation& run)
         run.console.error(captioned(edit.caption, edit.message));
         printErrors(run.console, edit.messages);
         run.console.error("Nothing was saved.");
-        return kExitFailure;
+        return ExitStatus::failure;
     }
     run.console.note("Added route " + edit.label + ".");
     return saveEdited(run, pool);
@@ -169,12 +199,12 @@ int runRouteDelete(Invocation& run)
 {
     ConfigurationPool pool;
     if (!openConfiguration(run, run.word(0), pool))
-        return kExitFailure;
+        return ExitStatus::failure;
     const RouteTableEdit edit = deleteRoute(pool, argumentText(run.word(1)));
     if (!edit.done) {
         run.console.error(captioned(edit.caption, edit.message));
         run.console.error("Nothing was saved.");
-        return kExitFailure;
+        return ExitStatus::failure;
     }
     run.console.note("Deleted route " + edit.label + "; the routes after it moved up one label.");
     return saveEdited(run, pool);

@@ -1,4 +1,4 @@
-#include "json_writer.h"
+#include "vqn4/json_writer.h"
 
 #include <algorithm>
 #include <charconv>

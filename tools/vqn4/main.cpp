@@ -16,7 +16,7 @@
 
 #include "common/display_text.h"
 #include "common/interruption.h"
-#include "vqn4_cli.h"
+#include "vqn4/vqn4_cli.h"
 
 int main(int argc, char** argv)
 {
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     wxInitializer toolkit;
     if (!toolkit.IsOk()) {
         std::fprintf(stderr, "vqn4: could not initialise the toolkit\n");
-        return kExitFailure;
+        return ExitStatus::failure;
     }
     keepFileNameBytes();
     const std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());

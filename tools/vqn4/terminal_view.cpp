@@ -1,4 +1,4 @@
-#include "terminal_view.h"
+#include "vqn4/terminal_view.h"
 
 #include <algorithm>
 #include <utility>

@@ -5,7 +5,7 @@
 
 #include <wx/string.h>
 
-#include "console.h"
+#include "vqn4/console.h"
 #include "device/firmware_procedure.h"
 
 // How a question is answered: Yes only when the option that accepts it was given.

@@ -1,8 +1,8 @@
-#include "vqn4_cli.h"
+#include "vqn4/vqn4_cli.h"
 
 #include <new>
 
-#include "commands.h"
+#include "vqn4/commands.h"
 #include "common/app_globals.h"
 #include "common/product.h"
 #include "common/interruption.h"
@@ -58,14 +58,17 @@ const std::vector<CommandSpec>& commands()
          {kJson}, 1, 1, runCheck},
         {"set", "set FILE KEY=VALUE...",
          "Sets items of the configuration in FILE by their keys as the file stores them (Name0=Press,\n"
-         "BaudRate2=19200), with the checks of the window's fields, and saves it as Save does: the\n"
-         "checksum stamped again, the file replaced in one step. A value refused is told with the\n"
-         "window's message and nothing is saved; so is a change that breaks a route table that\n"
-         "compiled. FILE '-' reads standard input and writes standard output.",
+         "BaudRate2=19200), in order, with the checks and rules of the window's fields, and saves it as\n"
+         "Save does: the checksum stamped again, the file replaced in one step. What a rule changed\n"
+         "besides is told (choosing a protocol presets its packet fields, Trunk selects SLIP). A value\n"
+         "refused is told with the window's message or the reason the window greys the field, and\n"
+         "nothing is saved; so is a change that breaks a route table that compiled. FILE '-' reads\n"
+         "standard input and writes standard output.",
          {kAcceptErrors}, 2, kAnyCount, runSet},
-        {"get", "get FILE KEY...",
-         "Prints the values of items, one a line, as the file stores them.",
-         {kAcceptErrors}, 2, kAnyCount, runGet},
+        {"get", "get FILE [KEY...]",
+         "Prints the values of items, one a line, as the file stores them. Without keys, every item of\n"
+         "the file, one a line, fields separated by tabs: key, description, value.",
+         {kAcceptErrors}, 1, kAnyCount, runGet},
         {"route list", "route list FILE",
          "Lists the routes, one a line, fields separated by tabs: label, enabled or disabled, source\n"
          "channel, source streams, destination channels, notes.",
@@ -203,10 +206,10 @@ int runGroup(const std::string& group, const std::vector<std::string>& arguments
     const std::string text = groupHelp(group, groupCommands(group));
     if (arguments.size() > 1 && isHelpWord(arguments[1])) {
         console.result(wxString::FromUTF8(text));
-        return kExitSuccess;
+        return ExitStatus::success;
     }
     console.error(wxString::FromUTF8("vqn4: say which " + group + " command\n" + text));
-    return kExitUsage;
+    return ExitStatus::usage;
 }
 
 const CommandSpec* findCommand(const std::vector<std::string>& arguments, size_t* consumed)
@@ -235,11 +238,11 @@ int runCommand(const CommandSpec& command, const std::vector<std::string>& words
         return run.usageError(wxString::FromUTF8(error + "\nTry 'vqn4 " + command.name + " --help'."));
     if (run.has("help")) {
         console.result(wxString::FromUTF8(commandHelp(command)));
-        return kExitSuccess;
+        return ExitStatus::success;
     }
     if (run.has("version")) {
         console.result(versionLine("vqn4") + "\n");
-        return kExitSuccess;
+        return ExitStatus::success;
     }
     if (run.has("verbose") && run.has("quiet"))
         return run.usageError("give --verbose or --quiet, not both");
@@ -249,12 +252,12 @@ int runCommand(const CommandSpec& command, const std::vector<std::string>& words
             wxString::FromUTF8((count < command.minWords ? "missing arguments" : "too many arguments") +
                                std::string("\nUsage: vqn4 ") + command.usage));
 
-    console.setVerbosity(run.has("quiet") ? Console::quiet
-                                          : run.has("verbose") || run.has("engineering") ? Console::verbose
-                                                                                         : Console::normal);
+    console.setVerbosity(run.has("quiet") ? Console::Verbosity::quiet
+                                          : run.has("verbose") || run.has("engineering") ? Console::Verbosity::verbose
+                                                                                         : Console::Verbosity::normal);
     const bool engineeringBefore = engineeringMode;
     engineeringMode = run.has("engineering");
-    int status = kExitFailure;
+    int status = ExitStatus::failure;
     try {
         status = command.run(run);
     } catch (const std::bad_alloc&) {
@@ -262,7 +265,7 @@ int runCommand(const CommandSpec& command, const std::vector<std::string>& words
     }
     engineeringMode = engineeringBefore;
     // A command that an interrupt stopped ends as the signal would have ended it.
-    if (status != kExitSuccess && interruptionRequested())
+    if (status != ExitStatus::success && interruptionRequested())
         return 128 + interruptionSignal();
     return status;
 }
@@ -273,15 +276,15 @@ int runVqn4(const std::vector<std::string>& arguments, Console& console)
 {
     if (arguments.empty()) {
         console.error(wxString::FromUTF8(programHelp()));
-        return kExitUsage;
+        return ExitStatus::usage;
     }
     if (isHelpWord(arguments[0])) {
         console.result(wxString::FromUTF8(programHelp()));
-        return kExitSuccess;
+        return ExitStatus::success;
     }
     if (arguments[0] == "--version") {
         console.result(versionLine("vqn4") + "\n");
-        return kExitSuccess;
+        return ExitStatus::success;
     }
     const bool group = !groupCommands(arguments[0]).empty();
     if (group && (arguments.size() == 1 || isHelpWord(arguments[1])))
@@ -292,7 +295,7 @@ int runVqn4(const std::vector<std::string>& arguments, Console& console)
         const std::string what = group ? arguments[0] + " " + arguments[1] : arguments[0];
         console.error(wxString::FromUTF8("vqn4: unknown command '" + what + "'\nTry 'vqn4 " +
                                          (group ? arguments[0] + " " : std::string()) + "--help'."));
-        return kExitUsage;
+        return ExitStatus::usage;
     }
     return runCommand(*command, std::vector<std::string>(arguments.begin() + consumed, arguments.end()), console);
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "vqn4/console.h"
 
 // The vqn4 program without its main: runs one subcommand with its arguments (the program name
 // left out) and returns the exit status (ExitStatus). Device procedures need the toolkit to be

@@ -60,6 +60,30 @@ void fillChoices(ListControl* control, const StringListConfigItem& item)
 
 } // namespace
 
+bool controlText(wxWindow* control, wxString& text)
+{
+    if (auto* checkBox = exactly<wxCheckBox>(control)) {
+        text = checkBox->IsChecked() ? "1" : "0";
+        return true;
+    }
+    return textOrSelection(control, text);
+}
+
+bool showControlText(wxWindow* control, const wxString& text)
+{
+    if (auto* checkBox = exactly<wxCheckBox>(control))
+        checkBox->SetValue(text != "0");
+    else if (auto* textCtrl = exactly<wxTextCtrl>(control))
+        textCtrl->ChangeValue(text);
+    else if (auto* listBox = exactly<wxListBox>(control))
+        listBox->SetStringSelection(text);
+    else if (auto* choice = exactly<wxChoice>(control))
+        choice->SetStringSelection(text);
+    else
+        return false;
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // IntConfigItemValidator
 
@@ -71,15 +95,8 @@ wxEND_EVENT_TABLE()
 
 bool IntConfigItemValidator::controlText(wxString& text) const
 {
-    if (auto* textCtrl = exactly<wxTextCtrl>(GetWindow())) {
-        text = textCtrl->GetValue();
-        return true;
-    }
-    if (auto* checkBox = exactly<wxCheckBox>(GetWindow())) {
-        text = checkBox->IsChecked() ? "1" : "0";
-        return true;
-    }
-    return false;
+    wxWindow* window = GetWindow();
+    return (exactly<wxTextCtrl>(window) || exactly<wxCheckBox>(window)) && ::controlText(window, text);
 }
 
 bool IntConfigItemValidator::Validate(wxWindow* parent)
@@ -112,7 +129,7 @@ bool IntConfigItemValidator::TransferToWindow()
 bool IntConfigItemValidator::TransferFromWindow()
 {
     wxString text;
-    return item_ && controlText(text) && item_->parseValue(text, true) == cpstatNO_ERROR;
+    return item_ && controlText(text) && item_->parseValue(text, true) == ConfigPoolStatus::noError;
 }
 
 void IntConfigItemValidator::onChar(wxKeyEvent& event)
@@ -212,7 +229,7 @@ void StringConfigItemValidator::trimToMaximumLength()
 bool StringConfigItemValidator::TransferFromWindow()
 {
     wxString text;
-    return item_ && controlText(text) && item_->parseValue(text, true) == cpstatNO_ERROR;
+    return item_ && controlText(text) && item_->parseValue(text, true) == ConfigPoolStatus::noError;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -252,29 +269,27 @@ bool StringListConfigItemValidator::TransferToWindow()
 bool StringListConfigItemValidator::TransferFromWindow()
 {
     wxString text;
-    return item_ && controlText(text) && item_->parseValue(text, true) == cpstatNO_ERROR;
+    return item_ && controlText(text) && item_->parseValue(text, true) == ConfigPoolStatus::noError;
 }
 
 // ---------------------------------------------------------------------------------------------
 
-void installItemValidators()
+wxValidator* createItemValidator(ConfigurationItem& item)
 {
-    ValidatorFactories factories;
-    factories.makeInt = [](IntConfigItem* item) -> wxValidator* { return new IntConfigItemValidator(item); };
-    factories.makeString = [](StringConfigItem* item) -> wxValidator* {
-        return new StringConfigItemValidator(item);
-    };
-    factories.makeStringList = [](StringListConfigItem* item) -> wxValidator* {
-        return new StringListConfigItemValidator(item);
-    };
-    setValidatorFactories(factories);
+    if (auto* number = wxDynamicCast(&item, IntConfigItem))
+        return new IntConfigItemValidator(number);
+    if (auto* list = wxDynamicCast(&item, StringListConfigItem))
+        return new StringListConfigItemValidator(list);
+    if (auto* text = wxDynamicCast(&item, StringConfigItem))
+        return new StringConfigItemValidator(text);
+    return nullptr;
 }
 
 bool bindItemValidator(ConfigurationItem* item, wxWindow* control)
 {
     if (!item || !control)
         return false;
-    const std::unique_ptr<wxValidator> validator(item->createValidator());
+    const std::unique_ptr<wxValidator> validator(createItemValidator(*item));
     if (!validator)
         return false;
     control->SetValidator(*validator);

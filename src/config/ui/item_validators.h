@@ -84,8 +84,15 @@ private:
     wxDECLARE_DYNAMIC_CLASS(StringListConfigItemValidator);
 };
 
-// Lets the items create these validators (createValidator); call once at start-up.
-void installItemValidators();
+// The text of a control as the validators take it: a check box as "1" or "0", a text control's
+// value, the selected string of a choice or list box. False for a control of another kind.
+bool controlText(wxWindow* control, wxString& text);
+// Puts such a text into a control as a program does, without the event a user's change sends
+// (a check box is checked for anything but "0"). False for a control of another kind.
+bool showControlText(wxWindow* control, const wxString& text);
+
+// A new validator of the item's class (the caller owns it); null for an item of another class.
+wxValidator* createItemValidator(ConfigurationItem& item);
 
 // Attaches the item's own validator to the control (the control keeps a copy). False when the
 // item or the control is missing or no validator could be made.

@@ -9,7 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "device/ui/error_report.h"
-#include "device/ui/folding_details.h"
+#include "ui/folding_details.h"
 #include "device/procedure_view.h"
 
 // What the progress windows of the device procedures share: a gauge, "E&xit", a second button

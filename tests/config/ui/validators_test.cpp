@@ -32,7 +32,6 @@ class ValidatorTest : public testing::Test {
 protected:
     ValidatorTest()
     {
-        installItemValidators();
         eom.allowBlank(-1);
         window = new wxFrame(nullptr, wxID_ANY, "validators");
     }
@@ -61,9 +60,9 @@ protected:
 
 TEST_F(ValidatorTest, ItemsCreateTheValidatorOfTheirClass)
 {
-    const std::unique_ptr<wxValidator> forInt(sid.createValidator());
-    const std::unique_ptr<wxValidator> forString(name.createValidator());
-    const std::unique_ptr<wxValidator> forList(protocol.createValidator());
+    const std::unique_ptr<wxValidator> forInt(createItemValidator(sid));
+    const std::unique_ptr<wxValidator> forString(createItemValidator(name));
+    const std::unique_ptr<wxValidator> forList(createItemValidator(protocol));
     EXPECT_TRUE(wxDynamicCast(forInt.get(), IntConfigItemValidator));
     EXPECT_TRUE(wxDynamicCast(forString.get(), StringConfigItemValidator));
     EXPECT_TRUE(wxDynamicCast(forList.get(), StringListConfigItemValidator));

@@ -11,7 +11,7 @@
 #include "device/ui/firmware_update_dialog.h"
 #include "device/package_maker.h"
 #include "link/serial_port.h"
-#include "router_simulator.h"
+#include "sim/router_simulator.h"
 #include "support/dialog_expect.h"
 #include "support/event_loop.h"
 

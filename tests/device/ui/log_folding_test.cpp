@@ -16,7 +16,7 @@
 #include "config/config_schema.h"
 #include "device/ui/firmware_update_dialog.h"
 #include "device/ui/read_dialog.h"
-#include "device/ui/verbose_error_dialog.h"
+#include "ui/verbose_error_dialog.h"
 #include "device/ui/write_dialog.h"
 #include "link/serial_port.h"
 #include "support/event_loop.h"

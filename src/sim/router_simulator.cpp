@@ -1,0 +1,225 @@
+#include "sim/router_simulator.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+namespace {
+
+// One byte on a 115200 baud line: start bit, 8 data bits, stop bit.
+constexpr std::chrono::nanoseconds kByteTime(10 * 1000000000LL / 115200);
+constexpr std::size_t kPacedChunk = 16;
+
+std::string slipEncode(const std::uint8_t* bytes, std::size_t length)
+{
+    wxMemoryOutputStream memory;
+    SLIPOutputStream slip(memory);
+    slip.Write(bytes, length);
+    std::string frame(memory.GetLength(), '\0');
+    memory.CopyTo(frame.data(), frame.size());
+    return frame;
+}
+
+std::string faultList(const std::vector<Fault>& faults)
+{
+    std::string text;
+    for (const Fault& fault : faults)
+        text += (text.empty() ? "  [fault " : ", ") + describeFault(fault);
+    return text.empty() ? text : text + "]";
+}
+
+std::string timeOfDay()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<int>(millis));
+    return text;
+}
+
+} // namespace
+
+RouterSimulator::RouterSimulator(Options options)
+    : options_(std::move(options)), router_(options_.fileDirectory, options_.identity)
+{
+    for (const Fault& fault : options_.faults)
+        router_.addFault(fault);
+}
+
+RouterSimulator::~RouterSimulator()
+{
+    stop();
+}
+
+bool RouterSimulator::start(std::string* error)
+{
+    stop();
+    if (!pty_.create(error))
+        return false;
+    if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        *error = "cannot create a pipe";
+        pty_.Close();
+        return false;
+    }
+    stopping_ = false;
+    thread_ = std::thread(&RouterSimulator::serve, this);
+    return true;
+}
+
+void RouterSimulator::stop()
+{
+    if (thread_.joinable()) {
+        stopping_ = true;
+        const char wake = 1;
+        (void)!::write(wake_[1], &wake, 1);
+        thread_.join();
+    }
+    for (int& fd : wake_) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    outgoing_.clear();
+    pty_.Close();
+}
+
+void RouterSimulator::serve()
+{
+    wxLog::EnableLogging(false); // this thread reports through its own log only
+    while (!stopping_) {
+        // Woken to the microsecond when the next answer is due: a millisecond's lateness per
+        // answer would show in the paced line's figures.
+        timespec timeout{};
+        if (!outgoing_.empty()) {
+            const auto wait = std::max(Clock::duration(0), outgoing_.begin()->first - Clock::now());
+            const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+            timeout.tv_sec = static_cast<time_t>(nanoseconds / 1000000000);
+            timeout.tv_nsec = static_cast<long>(nanoseconds % 1000000000);
+        }
+        pollfd waits[2] = {{pty_.fd(), POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        if (::ppoll(waits, 2, outgoing_.empty() ? nullptr : &timeout, nullptr) < 0 && errno != EINTR)
+            break;
+        if (stopping_)
+            break;
+        if (waits[0].revents & POLLIN) {
+            if (!frameStarted_) {
+                frameStarted_ = true;
+                frameStart_ = Clock::now();
+            }
+            receive();
+        }
+        transmitDue();
+    }
+}
+
+void RouterSimulator::receive()
+{
+    for (;;) {
+        ConfigMessage request;
+        request.readFromStream(slipInput_);
+        const std::size_t length = slipInput_.LastRead();
+        if (slipInput_.GetLastError() != wxSTREAM_EOF || length == 0)
+            return; // no whole frame waiting
+        if (!request.isValid()) {
+            frameStarted_ = false;
+            log("?? rejected frame of " + std::to_string(length) +
+                " bytes (too short, bad check byte or marker)");
+            continue;
+        }
+        const Clock::time_point arrived = requestArrival(request);
+        const SimAnswer answer = router_.answer(request);
+        log("-> #" + std::to_string(answer.number) + " " + describeMessage(request).ToStdString());
+        if (answer.send)
+            schedule(answer, arrived + std::chrono::milliseconds(answer.delayMs));
+        else
+            log("   #" + std::to_string(answer.number) + " not answered" + faultList(answer.faults));
+    }
+}
+
+RouterSimulator::Clock::time_point RouterSimulator::requestArrival(ConfigMessage request)
+{
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point start = frameStart_;
+    frameStarted_ = false; // bytes read after this frame belong to the next one
+    if (!options_.pacedLine)
+        return now;
+    // A UART starts sending the first byte at once and the host writes faster than the line
+    // carries, so the last byte leaves the line the frame's wire length after the first one
+    // arrived, however the host spread its writes.
+    const std::uint8_t* frame = request.getFrame();
+    const std::size_t length = request.getFrameLength();
+    const long wireBytes = static_cast<long>(
+        length + 1 + std::count_if(frame, frame + length, [](std::uint8_t byte) {
+            return byte == slip::END || byte == slip::ESC;
+        }));
+    return std::max(now, start + kByteTime * wireBytes);
+}
+
+void RouterSimulator::schedule(const SimAnswer& answer, Clock::time_point due)
+{
+    const std::string number = "#" + std::to_string(answer.number) + " ";
+    if (answer.staleFirst) {
+        ConfigMessage stale = answer.message;
+        stale.setSequence(stale.getSequence() - 1);
+        queue(due, stale, "<- " + number + describeMessage(stale).ToStdString() + "  (stale answer first)");
+    }
+    if (answer.corruptFirst) {
+        queue(due, answer.message,
+              "<- " + number + describeMessage(answer.message).ToStdString() +
+                  "  (copy with a bad check byte)",
+              true);
+    }
+    queue(due, answer.message,
+          "<- " + number + describeMessage(answer.message).ToStdString() + faultList(answer.faults));
+}
+
+void RouterSimulator::queue(Clock::time_point due, ConfigMessage message, const std::string& logLine,
+                            bool badCheckByte)
+{
+    std::vector<std::uint8_t> bytes(message.getFrame(), message.getFrame() + message.getFrameLength());
+    if (badCheckByte)
+        bytes.back() ^= 0xFF;
+    outgoing_.emplace(due, Transmission{slipEncode(bytes.data(), bytes.size()), logLine});
+}
+
+void RouterSimulator::transmitDue()
+{
+    while (!outgoing_.empty() && outgoing_.begin()->first <= Clock::now() && !stopping_) {
+        const Transmission transmission = outgoing_.begin()->second;
+        outgoing_.erase(outgoing_.begin());
+        log(transmission.logLine);
+        transmit(transmission.frame);
+    }
+}
+
+void RouterSimulator::transmit(const std::string& frame)
+{
+    if (!options_.pacedLine) {
+        pty_.Write(frame.data(), frame.size());
+        return;
+    }
+    for (std::size_t offset = 0; offset < frame.size() && !stopping_; offset += kPacedChunk) {
+        const std::size_t count = std::min(kPacedChunk, frame.size() - offset);
+        std::this_thread::sleep_until(lineFree_);
+        pty_.Write(frame.data() + offset, count);
+        lineFree_ = std::max(lineFree_, Clock::now()) + kByteTime * static_cast<long>(count);
+    }
+}
+
+void RouterSimulator::log(const std::string& line) const
+{
+    if (options_.log)
+        options_.log(timeOfDay() + " " + line);
+}
