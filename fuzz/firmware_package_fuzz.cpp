@@ -131,8 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (package.nextManifestLine(line)) {
         FUZZ_CHECK(!line.empty());
         const ManifestEntry entry = package.classifyManifestLine(line);
-        FUZZ_CHECK(entry.kind != ManifestEntry::refused);
-        if (entry.kind != ManifestEntry::file)
+        FUZZ_CHECK(entry.kind != ManifestEntry::Kind::refused);
+        if (entry.kind != ManifestEntry::Kind::file)
             continue;
         std::unique_ptr<ArchiveMember> member = package.openMember(entry.devicePath);
         FUZZ_CHECK(member);

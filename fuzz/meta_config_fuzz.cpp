@@ -24,7 +24,7 @@ ConfigFileLoad open(ConfigurationPool& pool, const void* data, std::size_t size)
 std::string save(ConfigurationPool& pool)
 {
     wxMemoryOutputStream output;
-    FUZZ_CHECK(writeConfiguration(pool, output) == cpstatNO_ERROR);
+    FUZZ_CHECK(writeConfiguration(pool, output) == ConfigPoolStatus::noError);
     return fuzz::bytesOf(output);
 }
 
@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Pools pools;
 
     const ConfigFileLoad load = open(pools.opened, data, size);
-    FUZZ_CHECK(load.status == cpstatNO_ERROR || load.status == cpstatINCOMPLETE_READ ||
-               load.status == cpstatERROR);
-    FUZZ_CHECK((load.status == cpstatERROR) == !load.errors.IsEmpty());
+    FUZZ_CHECK(load.status == ConfigPoolStatus::noError || load.status == ConfigPoolStatus::incompleteRead ||
+               load.status == ConfigPoolStatus::error);
+    FUZZ_CHECK((load.status == ConfigPoolStatus::error) == !load.errors.IsEmpty());
     FUZZ_CHECK(load.checksumCompared == !load.hasItemsInError());
     FUZZ_CHECK(!load.checksumCompared || load.calculated.length() == 4);
 

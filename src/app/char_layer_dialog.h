@@ -6,12 +6,10 @@ class wxChoice;
 class ConfigurationPool;
 
 // Identifiers of the character layer dialog's choices.
-enum CharLayerDialogId {
-    ID_CHAR_LAYER_SPEED = 10004,
-    ID_CHAR_LAYER_PARITY = 10005,
-    ID_CHAR_LAYER_DATA_BITS = 10006,
-    ID_CHAR_LAYER_STOP_BITS = 10007,
-};
+constexpr int ID_CHAR_LAYER_SPEED = 10004;
+constexpr int ID_CHAR_LAYER_PARITY = 10005;
+constexpr int ID_CHAR_LAYER_DATA_BITS = 10006;
+constexpr int ID_CHAR_LAYER_STOP_BITS = 10007;
 
 // Edits one channel's serial line settings (speed, parity, data bits, stop bits). The choices
 // are bound to the channel's items, so the items change only when the dialog ends with OK.

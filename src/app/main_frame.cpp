@@ -191,17 +191,17 @@ void MainFrame::buildToolBar()
     wxToolBar* bar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxNO_BORDER);
     bar->SetMargins(2, 2);
     bar->SetToolBitmapSize(wxSize(32, 32));
-    bar->AddTool(ID_TOOL_NEW, "New", artworkBitmap(Artwork::New), "New blank configuration");
-    bar->AddTool(ID_TOOL_OPEN, "Open", artworkBitmap(Artwork::Open), "Open configuration file");
-    bar->AddTool(ID_TOOL_SAVE, "Save", artworkBitmap(Artwork::Save), "Save configuration to file");
+    bar->AddTool(ID_TOOL_NEW, "New", artworkBitmap(Artwork::newConfiguration), "New blank configuration");
+    bar->AddTool(ID_TOOL_OPEN, "Open", artworkBitmap(Artwork::open), "Open configuration file");
+    bar->AddTool(ID_TOOL_SAVE, "Save", artworkBitmap(Artwork::save), "Save configuration to file");
     bar->AddSeparator();
-    bar->AddTool(ID_TOOL_READ, "Read", artworkBitmap(Artwork::DeviceRead), "Read configuration from stream router");
-    bar->AddTool(ID_TOOL_WRITE, "Write", artworkBitmap(Artwork::DeviceWrite), "Write configuration to stream router");
+    bar->AddTool(ID_TOOL_READ, "Read", artworkBitmap(Artwork::deviceRead), "Read configuration from stream router");
+    bar->AddTool(ID_TOOL_WRITE, "Write", artworkBitmap(Artwork::deviceWrite), "Write configuration to stream router");
     bar->AddSeparator();
-    bar->AddTool(ID_TOOL_ROUTES, "Routes", artworkBitmap(Artwork::Routes), "Setup stream routing table");
+    bar->AddTool(ID_TOOL_ROUTES, "Routes", artworkBitmap(Artwork::routes), "Setup stream routing table");
     bar->AddSeparator();
-    bar->AddTool(ID_TOOL_PRINT, "Print", artworkBitmap(Artwork::Print), "Print configuration");
-    bar->AddTool(ID_TOOL_EXIT, "Exit", artworkBitmap(Artwork::Exit), "Exit program");
+    bar->AddTool(ID_TOOL_PRINT, "Print", artworkBitmap(Artwork::print), "Print configuration");
+    bar->AddTool(ID_TOOL_EXIT, "Exit", artworkBitmap(Artwork::exit), "Exit program");
     bar->Realize();
 }
 
@@ -229,11 +229,6 @@ void MainFrame::resetToDefaults(bool onlyUnusedChannels)
 void MainFrame::updateActiveItems()
 {
     ::updateActiveItems(pool_);
-}
-
-long MainFrame::computeConfigurationChecksum() const
-{
-    return ::computeConfigurationChecksum(pool_);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include "config/config_pool.h"
 #include "config/config_schema.h"
 #include "link/serial_port.h"
-#include "link/serial_ports.h"
+#include "link/port_discovery.h"
 #include "sim/simulated_port.h"
 
 class wxButton;
@@ -42,32 +42,30 @@ struct ChannelControls {
 };
 
 // Command identifiers of the main window.
-enum MainFrameId {
-    ID_FILE_OPEN = 10031,
-    ID_FILE_SAVE = 10032,
-    ID_FILE_PRINT = 10033,
-    ID_FILE_PRINT_SETUP = 10034,
-    ID_FILE_QUIT = 10035,
-    ID_DEVICE_READ = 10038,
-    ID_DEVICE_WRITE = 10039,
-    ID_DEVICE_FIRMWARE = 10040,
-    ID_HELP_ABOUT = 10042,
-    ID_TOOL_NEW = 10043,
-    ID_TOOL_OPEN = 10044,
-    ID_TOOL_SAVE = 10045,
-    ID_TOOL_READ = 10046,
-    ID_TOOL_WRITE = 10047,
-    ID_TOOL_ROUTES = 10048,
-    ID_TOOL_PRINT = 10049,
-    ID_TOOL_EXIT = 10050,
-    ID_FILE_RECENT = 10051, // the recent files submenu; its items are wxID_FILE1 upward
-    ID_PORT_MENU = 12000,
-    ID_PORT_FIRST = 12001,
-    ID_PORT_LAST = 12997,      // the Port menu lists at most this many ports
-    ID_PORT_SIMULATED = 12998, // its last item: the simulated router
-    ID_PORT_NONE = 12999,      // the item that says there are no ports
-    ID_SIMULATED_FAULTS = 13000, // engineering mode: the faults the simulated router commits
-};
+constexpr int ID_FILE_OPEN = 10031;
+constexpr int ID_FILE_SAVE = 10032;
+constexpr int ID_FILE_PRINT = 10033;
+constexpr int ID_FILE_PRINT_SETUP = 10034;
+constexpr int ID_FILE_QUIT = 10035;
+constexpr int ID_DEVICE_READ = 10038;
+constexpr int ID_DEVICE_WRITE = 10039;
+constexpr int ID_DEVICE_FIRMWARE = 10040;
+constexpr int ID_HELP_ABOUT = 10042;
+constexpr int ID_TOOL_NEW = 10043;
+constexpr int ID_TOOL_OPEN = 10044;
+constexpr int ID_TOOL_SAVE = 10045;
+constexpr int ID_TOOL_READ = 10046;
+constexpr int ID_TOOL_WRITE = 10047;
+constexpr int ID_TOOL_ROUTES = 10048;
+constexpr int ID_TOOL_PRINT = 10049;
+constexpr int ID_TOOL_EXIT = 10050;
+constexpr int ID_FILE_RECENT = 10051; // the recent files submenu; its items are wxID_FILE1 upward
+constexpr int ID_PORT_MENU = 12000;
+constexpr int ID_PORT_FIRST = 12001;
+constexpr int ID_PORT_LAST = 12997;      // the Port menu lists at most this many ports
+constexpr int ID_PORT_SIMULATED = 12998; // its last item: the simulated router
+constexpr int ID_PORT_NONE = 12999;      // the item that says there are no ports
+constexpr int ID_SIMULATED_FAULTS = 13000; // engineering mode: the faults the simulated router commits
 
 // The program's only top-level window: owns the configuration pool and what the commands share,
 // carries the menus, toolbar and status bar, hosts the channel panel and dispatches commands.
@@ -80,12 +78,6 @@ public:
     // Configuration operations (pool logic lives in the core; these add the window steps).
     void resetToDefaults(bool onlyUnusedChannels);
     void updateActiveItems();
-    long computeConfigurationChecksum() const;
-
-    // The files written to the router, generated from the pool.
-    void writeRouterConfiguration(wxOutputStream& output);
-    void writeDriverScript(wxOutputStream& output);
-    int characterTimerTicks(int slot);
 
     // Channel panel: binding the controls to the items and bringing them up to date.
     void bindControls();

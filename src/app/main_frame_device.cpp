@@ -86,21 +86,6 @@ private:
 
 } // namespace
 
-void MainFrame::writeRouterConfiguration(wxOutputStream& output)
-{
-    ::writeRouterConfiguration(pool_, output);
-}
-
-void MainFrame::writeDriverScript(wxOutputStream& output)
-{
-    ::writeDriverScript(pool_, output);
-}
-
-int MainFrame::characterTimerTicks(int slot)
-{
-    return ::characterTimerTicks(pool_, slot);
-}
-
 void MainFrame::onRead(wxCommandEvent&)
 {
     if (!setUpSerialPort())

@@ -12,7 +12,7 @@ const wxString kInvalidEntryCaption = "Invalid Entry";
 wxString entryProblem(ConfigurationItem& item, const wxString& text)
 {
     const ConfigPoolStatus status = item.parseValue(text, false);
-    return status == cpstatNO_ERROR ? wxString() : item.getErrorText(status);
+    return status == ConfigPoolStatus::noError ? wxString() : item.getErrorText(status);
 }
 
 wxString storedItemValue(const ConfigurationItem& item)

@@ -76,7 +76,7 @@ ConfigFileSave saveConfigurationFile(ConfigurationPool& pool, const std::string&
         return ConfigFileSave::notOpened;
     }
     AtomicFileOutputStream output(file);
-    if (writeConfiguration(pool, output) == cpstatNO_ERROR && file.commit())
+    if (writeConfiguration(pool, output) == ConfigPoolStatus::noError && file.commit())
         return ConfigFileSave::saved;
     if (reason)
         *reason = file.error();

@@ -19,7 +19,7 @@ struct ConfigFileLoad {
     // The system refused to open the file (missing, permissions), as opposed to a path that is no
     // file or a file too large to be a configuration.
     bool notOpened = false;
-    ConfigPoolStatus status = cpstatNO_ERROR;
+    ConfigPoolStatus status = ConfigPoolStatus::noError;
     // The pool's messages ("Line %d: ..."), as the read left them.
     wxArrayString errors;
     // Only a file read without errors has its checksum compared.
@@ -28,7 +28,7 @@ struct ConfigFileLoad {
     wxString stored;     // the file's "CheckSum" value
 
     bool wasRead() const { return fileProblem.empty(); }
-    bool hasItemsInError() const { return status != cpstatNO_ERROR && status != cpstatINCOMPLETE_READ; }
+    bool hasItemsInError() const { return status != ConfigPoolStatus::noError && status != ConfigPoolStatus::incompleteRead; }
     bool isCorrupt() const { return checksumCompared && calculated != stored; }
     // Open takes such a file without a word.
     bool loadsSilently() const { return !hasItemsInError() && !isCorrupt(); }

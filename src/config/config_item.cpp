@@ -40,15 +40,15 @@ void traceUnknownStatus(ConfigPoolStatus status)
 
 } // namespace
 
-wxString statusName(int status)
+wxString statusName(ConfigPoolStatus status)
 {
     switch (status) {
-    case cpstatNO_ERROR: return "cpstatNO_ERROR";
-    case cpstatINCOMPLETE_READ: return "cpstatINCOMPLETE_READ";
-    case cpstatERROR: return "cpstatERROR";
-    case cpstatBAD_VALUE: return "cpstatBAD_VALUE";
-    case cpstatRANGE_ERROR: return "cpstatRANGE_ERROR";
-    case cpstatSTREAM_ERROR: return "cpstatSTREAM_ERROR";
+    case ConfigPoolStatus::noError: return "noError";
+    case ConfigPoolStatus::incompleteRead: return "incompleteRead";
+    case ConfigPoolStatus::error: return "error";
+    case ConfigPoolStatus::badValue: return "badValue";
+    case ConfigPoolStatus::rangeError: return "rangeError";
+    case ConfigPoolStatus::streamError: return "streamError";
     default: return "Unknown Error";
     }
 }
@@ -66,8 +66,8 @@ ConfigurationItem::ConfigurationItem(const wxString& key, const wxString& descri
 wxString ConfigurationItem::getErrorText(ConfigPoolStatus status) const
 {
     switch (status) {
-    case cpstatBAD_VALUE: return wxString::Format("Type of value given for %s is incorrect.", description_);
-    case cpstatRANGE_ERROR: return wxString::Format("%s is out of range.", description_);
+    case ConfigPoolStatus::badValue: return wxString::Format("Type of value given for %s is incorrect.", description_);
+    case ConfigPoolStatus::rangeError: return wxString::Format("%s is out of range.", description_);
     default: return wxString();
     }
 }
@@ -84,8 +84,8 @@ ConfigPoolStatus ConfigurationItem::writeLine(wxOutputStream& output, const wxSt
     const std::string line = textToBytes(key_ + "=" + valueText) + "\r\n";
     output.Write(line.data(), line.size());
     return output.GetLastError() == wxSTREAM_NO_ERROR && output.LastWrite() == line.size()
-               ? cpstatNO_ERROR
-               : cpstatSTREAM_ERROR;
+               ? ConfigPoolStatus::noError
+               : ConfigPoolStatus::streamError;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -122,16 +122,16 @@ ConfigPoolStatus IntConfigItem::parseValue(const wxString& text, bool store)
     if (blankAllowed_ && trimmed.empty()) {
         if (store)
             value_ = blankValue_;
-        return cpstatNO_ERROR;
+        return ConfigPoolStatus::noError;
     }
     if (!isSignedDecimal(trimmed))
-        return cpstatBAD_VALUE;
+        return ConfigPoolStatus::badValue;
     const long number = toSaturatedLong(trimmed);
     if (!isInRange(number))
-        return cpstatRANGE_ERROR;
+        return ConfigPoolStatus::rangeError;
     if (store)
         value_ = static_cast<int>(number);
-    return cpstatNO_ERROR;
+    return ConfigPoolStatus::noError;
 }
 
 ConfigPoolStatus IntConfigItem::writeToStream(wxOutputStream& output) const
@@ -142,9 +142,9 @@ ConfigPoolStatus IntConfigItem::writeToStream(wxOutputStream& output) const
 wxString IntConfigItem::getErrorText(ConfigPoolStatus status) const
 {
     switch (status) {
-    case cpstatBAD_VALUE:
+    case ConfigPoolStatus::badValue:
         return wxString::Format("Value for %s is not a valid number", description_);
-    case cpstatRANGE_ERROR: {
+    case ConfigPoolStatus::rangeError: {
         wxString text = wxString::Format("%s is out of range.\nIt must be a number between %d and %d",
                                          description_, minimum_, maximum_);
         if (blankAllowed_)
@@ -226,12 +226,12 @@ ConfigPoolStatus StringConfigItem::parseValue(const wxString& text, bool store)
     wxString converted = text;
     converted.Replace(kLineBreakMarker, "\n");
     if (hasPattern_ && !(pattern_ && pattern_->IsValid() && pattern_->Matches(converted)))
-        return cpstatBAD_VALUE;
+        return ConfigPoolStatus::badValue;
     if (!isLengthValid(converted))
-        return cpstatRANGE_ERROR;
+        return ConfigPoolStatus::rangeError;
     if (store)
         value_ = converted;
-    return cpstatNO_ERROR;
+    return ConfigPoolStatus::noError;
 }
 
 ConfigPoolStatus StringConfigItem::writeToStream(wxOutputStream& output) const
@@ -249,13 +249,13 @@ ConfigPoolStatus StringConfigItem::writeToStream(wxOutputStream& output) const
 wxString StringConfigItem::getErrorText(ConfigPoolStatus status) const
 {
     switch (status) {
-    case cpstatNO_ERROR:
+    case ConfigPoolStatus::noError:
         return wxString();
-    case cpstatBAD_VALUE:
+    case ConfigPoolStatus::badValue:
         if (hasPattern_)
             return wxString::Format("%s is badly formatted. %s", description_, patternHelp_);
         [[fallthrough]];
-    case cpstatRANGE_ERROR:
+    case ConfigPoolStatus::rangeError:
         return wxString::Format("%s must be between %d and %d characters long.", description_,
                                 minimumLength_, maximumLength_);
     default:
@@ -291,10 +291,10 @@ ConfigurationItem* StringListConfigItem::clone() const
 ConfigPoolStatus StringListConfigItem::parseValue(const wxString& text, bool store)
 {
     if (!isAllowed(text))
-        return cpstatRANGE_ERROR;
+        return ConfigPoolStatus::rangeError;
     if (store)
         value_ = text;
-    return cpstatNO_ERROR;
+    return ConfigPoolStatus::noError;
 }
 
 ConfigPoolStatus StringListConfigItem::writeToStream(wxOutputStream& output) const
@@ -305,10 +305,10 @@ ConfigPoolStatus StringListConfigItem::writeToStream(wxOutputStream& output) con
 wxString StringListConfigItem::getErrorText(ConfigPoolStatus status) const
 {
     switch (status) {
-    case cpstatNO_ERROR:
+    case ConfigPoolStatus::noError:
         return wxString();
-    case cpstatBAD_VALUE:
-    case cpstatRANGE_ERROR:
+    case ConfigPoolStatus::badValue:
+    case ConfigPoolStatus::rangeError:
         return wxString::Format("Value specified for %s is not allowed.", description_);
     default:
         traceUnknownStatus(status);

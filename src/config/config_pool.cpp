@@ -58,13 +58,13 @@ ConfigPoolStatus ConfigurationPool::readValuesFromStream(wxInputStream& input)
     while (!reader.atEnd()) {
         if (lineNumber >= kMaxInputLines) {
             errors_.Add("Input file contains too many lines.");
-            return cpstatERROR;
+            return ConfigPoolStatus::error;
         }
         const bool read = reader.readLine(line);
         ++lineNumber;
         if (!read && reader.limit() != LineReader::Limit::none) {
             errors_.Add(limitMessage(reader.limit(), lineNumber));
-            return cpstatERROR;
+            return ConfigPoolStatus::error;
         }
         line = trimRight(line);
         if (line.length() < 3 || line[0] == ';' || line[0] == '#')
@@ -82,9 +82,9 @@ ConfigPoolStatus ConfigurationPool::readValuesFromStream(wxInputStream& input)
                 message = wxString::Format("Line %d: Unknown configuration key '%s'.", lineNumber, key);
             } else {
                 const ConfigPoolStatus status = item->parseValue(value, true);
-                if (status == cpstatNO_ERROR)
+                if (status == ConfigPoolStatus::noError)
                     ++accepted;
-                else if (status == cpstatBAD_VALUE || status == cpstatRANGE_ERROR)
+                else if (status == ConfigPoolStatus::badValue || status == ConfigPoolStatus::rangeError)
                     message = wxString::Format("Line %d: %s", lineNumber, item->getErrorText(status));
             }
         }
@@ -92,10 +92,10 @@ ConfigPoolStatus ConfigurationPool::readValuesFromStream(wxInputStream& input)
             errors_.Add(message);
     }
     if (reader.failed())
-        return cpstatSTREAM_ERROR;
+        return ConfigPoolStatus::streamError;
     if (!errors_.IsEmpty())
-        return cpstatERROR;
-    return accepted == getItemCount() ? cpstatNO_ERROR : cpstatINCOMPLETE_READ;
+        return ConfigPoolStatus::error;
+    return accepted == getItemCount() ? ConfigPoolStatus::noError : ConfigPoolStatus::incompleteRead;
 }
 
 bool ConfigurationPool::writeHeaderLines(wxOutputStream& output) const
@@ -112,13 +112,13 @@ ConfigPoolStatus ConfigurationPool::writeValuesToStream(wxOutputStream& output)
 {
     errors_.Clear();
     writeHeaderLines(output);
-    ConfigPoolStatus result = cpstatNO_ERROR;
+    ConfigPoolStatus result = ConfigPoolStatus::noError;
     for (ConfigurationItem* item : ordered_) {
         if (!item->isActive())
             continue;
-        if (item->writeToStream(output) == cpstatSTREAM_ERROR) {
+        if (item->writeToStream(output) == ConfigPoolStatus::streamError) {
             errors_.Add("An error occured while saving configuration.\nPlease check that the file is writable.");
-            result = cpstatSTREAM_ERROR;
+            result = ConfigPoolStatus::streamError;
         }
     }
     return result;
@@ -130,7 +130,7 @@ bool ConfigurationPool::writeItemsToStream(wxOutputStream& output,
     bool ok = writeHeaderLines(output);
     for (const ConfigurationItem* item : ordered_)
         if (written(*item))
-            ok = item->writeToStream(output) != cpstatSTREAM_ERROR && ok;
+            ok = item->writeToStream(output) != ConfigPoolStatus::streamError && ok;
     return ok;
 }
 

@@ -61,7 +61,7 @@ wxString identityProblem(const ConfigurationPool& pool, const wxString& key, con
     if (escapeControls(value, false) != value)
         return item->getDescription() + " \"" + escapeControls(value, false) + "\" holds a control character";
     const ConfigPoolStatus status = item->parseValue(value, false);
-    if (status == cpstatNO_ERROR)
+    if (status == ConfigPoolStatus::noError)
         return wxString();
     wxString reason = item->getErrorText(status);
     reason.Replace("\n", " ");

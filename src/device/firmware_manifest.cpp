@@ -1,6 +1,8 @@
 // The manifest of a firmware package: its first pass when the package is loaded, its lines for
 // the update, and the one judgement of a line that both make.
 
+#include "device/firmware_manifest.h"
+
 #include <cstring>
 
 #include <wx/log.h>
@@ -44,7 +46,7 @@ wxString pathProblem(const wxString& path, std::size_t room)
 ManifestEntry refusedEntry(const wxString& reason)
 {
     ManifestEntry entry;
-    entry.kind = ManifestEntry::refused;
+    entry.kind = ManifestEntry::Kind::refused;
     entry.reason = reason;
     return entry;
 }
@@ -69,7 +71,7 @@ ManifestEntry classifyDirective(const wxString& line)
 {
     ManifestEntry entry;
     if (isSkippedDirective(line)) {
-        entry.kind = ManifestEntry::directive;
+        entry.kind = ManifestEntry::Kind::directive;
         return entry;
     }
     if (!line.StartsWith(kDeleteDirective))
@@ -78,13 +80,13 @@ ManifestEntry classifyDirective(const wxString& line)
     const wxString problem = pathProblem(entry.devicePath, elementPathRoom(false));
     if (!problem.empty())
         return refusedEntry(problem);
-    entry.kind = ManifestEntry::deletion;
+    entry.kind = ManifestEntry::Kind::deletion;
     return entry;
 }
 
 PackageOutcome archiveRefusal(const wxString& problem)
 {
-    PackageOutcome refused = packageInternalError("fu001");
+    PackageOutcome refused = packageInternalError(InternalError::packageUnreadable);
     refused.logText = "**ERROR** : " + problem + ".\n";
     return refused;
 }
@@ -98,7 +100,7 @@ std::size_t elementPathRoom(bool file)
 
 PackageOutcome FirmwarePackage::refuseManifestLine(int lineNumber, const wxString& reason)
 {
-    PackageOutcome refused = packageInternalError("fu003");
+    PackageOutcome refused = packageInternalError(InternalError::manifestLineRefused);
     refused.logText = wxString::Format("**ERROR** : %s line %d: %s.\n", kManifestMemberName, lineNumber, reason);
     return refused;
 }
@@ -123,11 +125,11 @@ ManifestEntry FirmwarePackage::classifyManifestLine(const wxString& line) const
         return refusedEntry(problem);
     if (!isFile) {
         entry.key.clear();
-        entry.kind = ManifestEntry::directory;
+        entry.kind = ManifestEntry::Kind::directory;
     } else if (entry.key != kManifestMemberName) {
-        entry.kind = ManifestEntry::file;
+        entry.kind = ManifestEntry::Kind::file;
     } else if (entry.devicePath == kManifestMemberName) {
-        entry.kind = ManifestEntry::skipped;
+        entry.kind = ManifestEntry::Kind::skipped;
     } else {
         return refusedEntry("'" + line + "' names the manifest itself");
     }
@@ -197,9 +199,9 @@ PackageOutcome FirmwarePackage::firstPass(ArchiveMember& manifest, PackageOutcom
         const wxString line = trimRight(bytesToText(bytes.data(), bytes.size()));
         readDirective(line);
         const ManifestEntry entry = classifyManifestLine(line);
-        if (entry.kind == ManifestEntry::refused && lineRefusal.boxCaption.empty())
+        if (entry.kind == ManifestEntry::Kind::refused && lineRefusal.boxCaption.empty())
             lineRefusal = refuseManifestLine(lineNumber, entry.reason);
-        if (entry.kind != ManifestEntry::file && entry.kind != ManifestEntry::skipped)
+        if (entry.kind != ManifestEntry::Kind::file && entry.kind != ManifestEntry::Kind::skipped)
             continue;
         const PackageOutcome counted = countFile(entry, named);
         if (!counted.ok)
@@ -208,7 +210,7 @@ PackageOutcome FirmwarePackage::firstPass(ArchiveMember& manifest, PackageOutcom
     if (reader.limit() != LineReader::Limit::none)
         return refuseManifestLine(lineNumber, limitReason(reader.limit()));
     if (manifest.failed())
-        return packageInternalError("fu001");
+        return packageInternalError(InternalError::packageUnreadable);
     PackageOutcome passed;
     passed.ok = true;
     return passed;
@@ -230,7 +232,7 @@ PackageOutcome FirmwarePackage::readManifest(bool engineering)
         return archiveRefusal(indexProblem_);
     std::unique_ptr<ArchiveMember> counting = index_.open(kManifestMemberName);
     if (!counting)
-        return packageInternalError("fu001");
+        return packageInternalError(InternalError::packageUnreadable);
 
     PackageOutcome lineRefusal;
     const PackageOutcome passed = firstPass(*counting, lineRefusal);
@@ -245,7 +247,7 @@ PackageOutcome FirmwarePackage::readManifest(bool engineering)
 PackageOutcome FirmwarePackage::judgeManifest(const PackageOutcome& lineRefusal, bool engineering)
 {
     if (manifestFormat_ < 1 || platformVerMin_ < 0)
-        return packageInternalError("fu004");
+        return packageInternalError(InternalError::manifestVersionsMissing);
     if (manifestFormat_ > kManifestFormat) {
         PackageOutcome tooOld;
         tooOld.boxCaption = kPackageErrorCaption;
@@ -261,9 +263,9 @@ PackageOutcome FirmwarePackage::judgeManifest(const PackageOutcome& lineRefusal,
         outcome.logSeverity = LogSeverity::info;
     }
     if (!rewindManifest())
-        return packageInternalError("fu001");
+        return packageInternalError(InternalError::packageUnreadable);
     if (totalBytes_ == 0) {
-        PackageOutcome refused = packageInternalError("fu002");
+        PackageOutcome refused = packageInternalError(InternalError::packageWithoutBytes);
         refused.logText = outcome.logText;
         refused.logSeverity = outcome.logSeverity;
         return refused;

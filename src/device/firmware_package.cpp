@@ -79,8 +79,9 @@ wxString nameWithoutExtension(const std::string& path)
 const wxString kPackageTooOldText = "This software is too old to process the selected firmware package.\n"
                                     "Please upgrade to the current version.";
 
-PackageOutcome packageInternalError(const wxString& code)
+PackageOutcome packageInternalError(InternalError error)
 {
+    const wxString code = internalErrorCode(error);
     PackageOutcome outcome;
     outcome.boxCaption = "Internal Error # " + code;
     outcome.boxMessage = "An an internal error occured while reading the\n"

@@ -9,8 +9,10 @@
 #include <wx/file.h>
 #include <wx/string.h>
 
+#include "common/internal_errors.h"
 #include "common/line_reader.h"
 #include "device/firmware_archive.h"
+#include "device/firmware_manifest.h"
 #include "device/procedure_view.h"
 
 // The firmware package file (".vpk"), as the loader reads it and the package builder writes it
@@ -60,7 +62,7 @@ struct PackageOutcome {
 };
 
 // The internal-error box of a malformed package ("fu001" to "fu004").
-PackageOutcome packageInternalError(const wxString& code);
+PackageOutcome packageInternalError(InternalError error);
 // The refusal of an operation stopped by an interruption (see common/interruption.h).
 PackageOutcome packageInterrupted();
 // The box text of a package or manifest of a newer format.
@@ -75,37 +77,6 @@ void maskPackageBytes(unsigned char* bytes, std::size_t count);
 // The number at the start of a directive's value: leading blanks and a sign allowed, reading
 // stops at the first other character, no digits read as 0; held to the 32-bit range.
 int parseDirectiveNumber(const wxString& text);
-
-// Every file element goes to the router under this name before its move.
-constexpr const char* kFirmwareDeviceTempName = "\\fwupdate.tmp";
-
-// Bounds of the manifest as it is read: a line far longer than any path a request can carry, a
-// manifest far larger than one listing the most files an archive may hold.
-constexpr std::size_t kMaxManifestLineBytes = 1024;
-constexpr unsigned long long kMaxManifestBytes = 64ULL * 1024 * 1024;
-
-// The longest element path a request can carry whole: `C` and `D` put a flags byte before it,
-// `M` (the move of a file) a flags byte, the temporary name and two terminators. A longer path
-// would reach the router cut short, naming another file.
-std::size_t elementPathRoom(bool file);
-
-// What one manifest line asks of the update, judged by every check the update makes before it
-// acts on a line. The first pass makes the same checks, so that a package the update would stop
-// part way is refused before its first request.
-struct ManifestEntry {
-    enum Kind {
-        directive, // "##ManifestFormat=", "##PlatformVerMin=", "##PlatformVerMax=": nothing to do
-        deletion,  // "##Delete=": devicePath as written
-        file,      // an archive member: sent, checked and moved to devicePath
-        directory, // no archive member: created as devicePath
-        skipped,   // the line "manifest.dat": the manifest itself is never sent
-        refused,   // the update cannot carry it out ("fu003"): reason tells why
-    };
-    Kind kind = refused;
-    wxString devicePath; // "/" turned into "\" for files and directories
-    std::string key;     // file, skipped: the archive member's name
-    wxString reason;
-};
 
 // A firmware package opened for an update: its check and unmasking into a private temporary
 // archive, the first pass over its manifest, and the manifest's lines for the second pass.

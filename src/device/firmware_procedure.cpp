@@ -113,9 +113,9 @@ void FirmwareProcedure::showOutcome(const PackageOutcome& outcome)
         view_.showMessage(outcome.boxMessage, outcome.boxCaption, BoxKind::error);
 }
 
-void FirmwareProcedure::showInternalError(const wxString& code)
+void FirmwareProcedure::showInternalError(InternalError error)
 {
-    showOutcome(packageInternalError(code));
+    showOutcome(packageInternalError(error));
 }
 
 FirmwareProcedure::Step FirmwareProcedure::load()
@@ -164,7 +164,7 @@ FirmwareProcedure::Step FirmwareProcedure::confirm()
     bytesSent_ = 0;
     progressBase_ = 0;
     if (!package_.rewindManifest()) {
-        showInternalError("fu001");
+        showInternalError(InternalError::packageUnreadable);
         return Step::failed;
     }
     return Step::openPort;
@@ -180,21 +180,21 @@ FirmwareProcedure::Step FirmwareProcedure::nextElement()
         const ManifestEntry entry = package_.classifyManifestLine(line);
         elementPath_ = entry.devicePath;
         switch (entry.kind) {
-        case ManifestEntry::directive:
-        case ManifestEntry::skipped:
+        case ManifestEntry::Kind::directive:
+        case ManifestEntry::Kind::skipped:
             continue;
-        case ManifestEntry::refused:
+        case ManifestEntry::Kind::refused:
             showOutcome(FirmwarePackage::refuseManifestLine(package_.manifestLineNumber(), entry.reason));
             return engineeringMode ? Step::failed : Step::exited;
-        case ManifestEntry::deletion:
+        case ManifestEntry::Kind::deletion:
             return Step::remove;
-        case ManifestEntry::directory:
+        case ManifestEntry::Kind::directory:
             return Step::makeDirectory;
-        case ManifestEntry::file:
+        case ManifestEntry::Kind::file:
             elementMember_.reset();
             elementMember_ = package_.openMember(elementPath_);
             if (!elementMember_) {
-                showInternalError("fu001");
+                showInternalError(InternalError::packageUnreadable);
                 return Step::failed;
             }
             return Step::openFile;
@@ -202,7 +202,7 @@ FirmwareProcedure::Step FirmwareProcedure::nextElement()
     }
     // A manifest that cannot be read to its end must not pass for a finished update.
     if (package_.manifestFailed()) {
-        showInternalError("fu001");
+        showInternalError(InternalError::packageUnreadable);
         return Step::failed;
     }
     return Step::completed;

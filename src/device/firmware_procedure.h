@@ -65,7 +65,7 @@ private:
     ConfigMessage verifyRequest();
     ConfigMessage moveRequest();
     void showOutcome(const PackageOutcome& outcome);
-    void showInternalError(const wxString& code);
+    void showInternalError(InternalError error);
     void showTransferProgress();
     bool localCrc(unsigned& crc) const;
     Step onInfo();

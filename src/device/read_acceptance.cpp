@@ -2,14 +2,16 @@
 
 #include <wx/log.h>
 
+#include "common/internal_errors.h"
 #include "common/line_reader.h"
 #include "config/config_schema.h"
 #include "device/read_procedure.h"
 
 const wxString kReadChecksumDetail = "Continue Anyway?";
-const wxString kReadItemsInErrorCaption = "Internal Error # mc001";
+const wxString kReadItemsInErrorCaption = "Internal Error # " + internalErrorCode(InternalError::readItemsInError);
 const wxString kReadItemsInErrorQuestion = "The configuration in the device appears to be invalid.\n"
-                                           "(Internal error # mc001)\n\n"
+                                           "(Internal error # " + internalErrorCode(InternalError::readItemsInError) +
+                                           ")\n\n"
                                            "WARNING: The configuration items in error will be reset\n"
                                            "to their default values.\n\n"
                                            "Do still you wish to continue reading the device?";

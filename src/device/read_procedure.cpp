@@ -249,6 +249,6 @@ ReadProcedure::Step ReadProcedure::checkData()
     configNotRead_ = false;
     wxMemoryInputStream input(buffer.data(), buffer.size());
     const ConfigPoolStatus status = pool_.readValuesFromStream(input);
-    itemsInError_ = status != cpstatNO_ERROR && status != cpstatINCOMPLETE_READ;
+    itemsInError_ = status != ConfigPoolStatus::noError && status != ConfigPoolStatus::incompleteRead;
     return Step::completed;
 }

@@ -5,6 +5,7 @@
 #include <wx/mstream.h>
 
 #include "common/app_globals.h"
+#include "common/internal_errors.h"
 #include "output/write_files.h"
 
 namespace {
@@ -39,16 +40,16 @@ WriteCommandResult runWriteCommand(ConfigurationPool& pool, WriteCommandFront& f
         const wxMemoryOutputStream& buffer;
         std::unique_ptr<char[]>& block;
         long& length;
-        const char* code;
+        InternalError error;
     } copies[] = {
-        {metaBuffer, blocks.meta, blocks.metaLength, "mc004"},
-        {routerBuffer, blocks.router, blocks.routerLength, "mc002"},
-        {scriptBuffer, blocks.script, blocks.scriptLength, "mc003"},
+        {metaBuffer, blocks.meta, blocks.metaLength, InternalError::metaConfigurationBlock},
+        {routerBuffer, blocks.router, blocks.routerLength, InternalError::routerConfigurationBlock},
+        {scriptBuffer, blocks.script, blocks.scriptLength, InternalError::driverScriptBlock},
     };
     for (const auto& copy : copies) {
         copy.block = copyBlock(copy.buffer, copy.length);
         if (!copy.block) {
-            front.showInternalError(copy.code);
+            front.showInternalError(internalErrorCode(copy.error));
             return WriteCommandResult::stopped;
         }
     }

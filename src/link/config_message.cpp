@@ -48,7 +48,7 @@ void ConfigMessage::clear()
 
 void ConfigMessage::setFlags(int flags)
 {
-    frame_[kHeaderSize] = static_cast<std::uint8_t>(flags & 0x03);
+    frame_[kHeaderSize] = static_cast<std::uint8_t>(flags & kFlagBits);
     if (payloadLength_ == 0)
         payloadLength_ = 1;
 }
@@ -64,7 +64,7 @@ bool ConfigMessage::appendBytes(const void* bytes, std::size_t count)
 
 bool ConfigMessage::appendFlags(int flags)
 {
-    const std::uint8_t byte = static_cast<std::uint8_t>(flags & 0x03);
+    const std::uint8_t byte = static_cast<std::uint8_t>(flags & kFlagBits);
     return appendBytes(&byte, 1);
 }
 
@@ -103,7 +103,7 @@ char ConfigMessage::getCommand() const
 
 bool ConfigMessage::codesPair(char requestCode, char responseCode)
 {
-    return requestCode != 0 && std::strchr(kRequestCodes, requestCode) && responseCode == requestCode + 32;
+    return requestCode != 0 && std::strchr(kRequestCodes, requestCode) && responseCode == answerCode(requestCode);
 }
 
 bool ConfigMessage::isResponseTo(const ConfigMessage& request) const

@@ -37,6 +37,8 @@ public:
     static constexpr int kPiecesFollow = 0x01;  // `g`: more pieces of the file follow
     static constexpr int kReadFailed = 0x02;    // `g`: the router failed to read the file
     static constexpr int kIoError = 0x01;       // `p`, `m`, `c`: the router failed to store
+    // The bits a flags byte carries at all.
+    static constexpr int kFlagBits = 0x03;
     // The status byte (payload byte 0) of an `s` answer whose information is good.
     static constexpr int kInfoGood = 0;
 
@@ -98,6 +100,8 @@ public:
     // Whether a response code answers a request code (V/v, S/s, T/t, G/g, P/p, M/m, C/c, D/d,
     // I/i).
     static bool codesPair(char requestCode, char responseCode);
+    // The code that answers a request code: its lower-case letter.
+    static constexpr char answerCode(char requestCode) { return static_cast<char>(requestCode + 32); }
 
 private:
     std::size_t room() const { return kMaxPayload - payloadLength_; }

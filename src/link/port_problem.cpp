@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "link/serial_port.h"
-#include "link/serial_ports.h"
+#include "link/port_discovery.h"
 
 namespace {
 
@@ -26,19 +26,19 @@ const struct {
     int osError;
     PortCause cause;
 } kOpenErrors[] = {
-    {ENOENT, PortCause::NotPresent},
-    {ENODEV, PortCause::NotPresent},
-    {ENXIO, PortCause::NotPresent},
-    {EIO, PortCause::NotPresent},
-    {ENOTDIR, PortCause::NotPresent},
-    {EACCES, PortCause::NoPermission},
-    {EPERM, PortCause::NoPermission},
-    {EROFS, PortCause::NoPermission},
-    {EBUSY, PortCause::InUse},
-    {EWOULDBLOCK, PortCause::InUse},
-    {EISDIR, PortCause::NotSerial},
-    {ENOTTY, PortCause::NotSerial},
-    {ENAMETOOLONG, PortCause::NameTooLong},
+    {ENOENT, PortCause::notPresent},
+    {ENODEV, PortCause::notPresent},
+    {ENXIO, PortCause::notPresent},
+    {EIO, PortCause::notPresent},
+    {ENOTDIR, PortCause::notPresent},
+    {EACCES, PortCause::noPermission},
+    {EPERM, PortCause::noPermission},
+    {EROFS, PortCause::noPermission},
+    {EBUSY, PortCause::inUse},
+    {EWOULDBLOCK, PortCause::inUse},
+    {EISDIR, PortCause::notSerial},
+    {ENOTTY, PortCause::notSerial},
+    {ENAMETOOLONG, PortCause::nameTooLong},
 };
 
 // The sentence of each cause; %port%, %group%, %owner%, %kind%, %holder%, %found% and %error%
@@ -56,7 +56,7 @@ const char* const kCauseTexts[] = {
     "%port% takes no bytes: the line is blocked.",
     "%port%: %error%.",
 };
-static_assert(sizeof kCauseTexts / sizeof *kCauseTexts == static_cast<size_t>(PortCause::Failed) + 1,
+static_assert(sizeof kCauseTexts / sizeof *kCauseTexts == static_cast<size_t>(PortCause::failed) + 1,
               "one sentence for each cause");
 // NoPermission when the group may not open the device either.
 const char* const kOwnerOnlyText = "No permission to open %port%: only user '%owner%' may open it.";
@@ -106,11 +106,11 @@ void explainPermission(PortProblem& problem)
 {
     struct stat info {};
     if (::stat(utf8(problem.port).c_str(), &info) != 0) {
-        problem.cause = PortCause::Failed; // a folder on the way is closed to us: the system's words
+        problem.cause = PortCause::failed; // a folder on the way is closed to us: the system's words
         return;
     }
     if (!S_ISCHR(info.st_mode)) {
-        problem.cause = PortCause::NotSerial;
+        problem.cause = PortCause::notSerial;
         problem.kind = fileKind(info.st_mode);
         return;
     }
@@ -231,24 +231,24 @@ PortCause portCauseOf(const wxString& port, const IoFailure& failure)
 {
     switch (failure.result) {
     case ioERR_NAME:
-        return port.empty() ? PortCause::NoPort : PortCause::NameTooLong;
+        return port.empty() ? PortCause::noPort : PortCause::nameTooLong;
     case ioERR_BUSY:
-        return PortCause::InUse;
+        return PortCause::inUse;
     case ioERR_SETTINGS:
-        return PortCause::Settings;
+        return PortCause::settings;
     case ioERR_GONE:
-        return PortCause::Gone;
+        return PortCause::gone;
     case ioERR_NOT_SERIAL:
-        return PortCause::NotSerial;
+        return PortCause::notSerial;
     case ioERR_TIMEOUT:
-        return PortCause::Stalled;
+        return PortCause::stalled;
     case ioERR_OPEN:
         for (const auto& entry : kOpenErrors)
             if (entry.osError == failure.osError)
                 return entry.cause;
-        return PortCause::Failed;
+        return PortCause::failed;
     default:
-        return PortCause::Failed;
+        return PortCause::failed;
     }
 }
 
@@ -259,20 +259,20 @@ PortProblem diagnosePortFailure(const wxString& port, const IoFailure& failure)
     problem.osError = failure.osError;
     problem.cause = portCauseOf(port, failure);
     switch (problem.cause) {
-    case PortCause::NoPermission:
+    case PortCause::noPermission:
         explainPermission(problem);
         break;
-    case PortCause::NotSerial: {
+    case PortCause::notSerial: {
         struct stat info {};
         problem.kind =
             ::stat(utf8(port).c_str(), &info) == 0 ? fileKind(info.st_mode) : wxString("not a device");
         break;
     }
-    case PortCause::InUse:
+    case PortCause::inUse:
         problem.holder = findPortHolder(port);
         break;
-    case PortCause::NoPort:
-    case PortCause::NotPresent:
+    case PortCause::noPort:
+    case PortCause::notPresent:
         problem.present = listSystemSerialPorts();
         break;
     default:
@@ -283,7 +283,7 @@ PortProblem diagnosePortFailure(const wxString& port, const IoFailure& failure)
 
 wxString describePortProblem(const PortProblem& problem)
 {
-    const bool ownerOnly = problem.cause == PortCause::NoPermission && problem.group.empty();
+    const bool ownerOnly = problem.cause == PortCause::noPermission && problem.group.empty();
     const wxString sentence = ownerOnly ? kOwnerOnlyText : kCauseTexts[static_cast<int>(problem.cause)];
     const struct {
         const char* name;

@@ -12,20 +12,20 @@
 // where that helps (who owns the device, which program holds it, which ports exist), and
 // describePortProblem() tells it in one sentence, the same in the window and on the command line.
 enum class PortCause {
-    NoPort,       // no port chosen
-    NameTooLong,  // a name longer than the port object takes
-    NotPresent,   // no such device: unplugged, or another name
-    NoPermission, // this user may not open it
-    NotSerial,    // a regular file, a directory, a FIFO, a device that is no terminal
-    InUse,        // another program holds it
-    Settings,     // it refused the line settings
-    Gone,         // it hung up or went away while in use
-    Stalled,      // it took no bytes before the write deadline
-    Failed,       // any other error, told in the system's words
+    noPort,       // no port chosen
+    nameTooLong,  // a name longer than the port object takes
+    notPresent,   // no such device: unplugged, or another name
+    noPermission, // this user may not open it
+    notSerial,    // a regular file, a directory, a FIFO, a device that is no terminal
+    inUse,        // another program holds it
+    settings,     // it refused the line settings
+    gone,         // it hung up or went away while in use
+    stalled,      // it took no bytes before the write deadline
+    failed,       // any other error, told in the system's words
 };
 
 struct PortProblem {
-    PortCause cause = PortCause::Failed;
+    PortCause cause = PortCause::failed;
     wxString port;
     int osError = 0;
     wxString group;        // NoPermission: the owning group, when it may open the device

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "link/serial_ports.h"
+#include "link/port_discovery.h"
 
 namespace fs = std::filesystem;
 

@@ -63,7 +63,7 @@ void RouterSlipDriver::start()
 {
     running_ = true;
     Start(kTickMs, wxTIMER_CONTINUOUS);
-    watchInput(status_ == rqstatWAITING);
+    watchInput(status_ == RequestStatus::waiting);
 }
 
 void RouterSlipDriver::stop()
@@ -81,14 +81,14 @@ bool RouterSlipDriver::sendRequest(ConfigMessage message, bool expectResponse, i
     if (expectResponse) {
         response_.clear();
         deadline_ = clock_.nowMs() + timeoutMs;
-        status_ = rqstatWAITING;
+        status_ = RequestStatus::waiting;
     }
     message.writeToStream(*slipOutput_);
     pending_ = message;
     traceMessage("sent", pending_);
     if (expectResponse && portGone())
-        status_ = rqstatPORT_GONE;
-    watchInput(running_ && status_ == rqstatWAITING);
+        status_ = RequestStatus::portGone;
+    watchInput(running_ && status_ == RequestStatus::waiting);
     return true;
 }
 
@@ -111,10 +111,10 @@ RouterSlipDriver::Frame RouterSlipDriver::takeFrame()
 void RouterSlipDriver::judgeResponse()
 {
     if (response_.isResponseTo(pending_)) {
-        status_ = rqstatOK;
+        status_ = RequestStatus::ok;
     } else {
         wxLogDebug("Got *BAD* response");
-        status_ = rqstatBAD_RESPONSE;
+        status_ = RequestStatus::badResponse;
     }
 }
 
@@ -124,17 +124,17 @@ void RouterSlipDriver::Notify()
         return;
     // Every tick takes a frame, so one that arrives while nothing is awaited is used up here.
     const Frame frame = takeFrame();
-    if (status_ != rqstatWAITING)
+    if (status_ != RequestStatus::waiting)
         return;
 
     if (frame == Frame::accepted) {
         judgeResponse();
     } else if (portGone()) {
         wxLogDebug("Port gone");
-        status_ = rqstatPORT_GONE;
+        status_ = RequestStatus::portGone;
     } else if (clock_.nowMs() > deadline_) {
         wxLogDebug("Command timeout");
-        status_ = rqstatTIMEOUT;
+        status_ = RequestStatus::timeout;
     } else {
         return;
     }
@@ -143,7 +143,7 @@ void RouterSlipDriver::Notify()
 
 void RouterSlipDriver::onInputReady()
 {
-    if (!running_ || status_ != rqstatWAITING) {
+    if (!running_ || status_ != RequestStatus::waiting) {
         watchInput(false); // nothing awaited: what came waits for the ticks
         return;
     }
@@ -157,7 +157,7 @@ void RouterSlipDriver::onInputReady()
     }
     if (portGone()) {
         wxLogDebug("Port gone");
-        status_ = rqstatPORT_GONE;
+        status_ = RequestStatus::portGone;
         settled();
     }
 }

@@ -15,21 +15,21 @@ class ByteDevice;
 class wxEventLoopSource;
 
 // Outcome of the request in progress.
-enum RequestStatus {
-    rqstatIDLE = 0,         // nothing sent since construction
-    rqstatOK = 1,           // a valid answer to the pending request arrived
-    rqstatBAD_RESPONSE = 2, // a valid frame arrived that does not answer the pending request
-    rqstatTIMEOUT = 3,      // no valid frame arrived before the deadline
-    rqstatWAITING = 4,      // request sent, answer awaited
-    rqstatPORT_GONE = 5,    // the port hung up or went away: no answer can come
+enum class RequestStatus {
+    idle,        // nothing sent since construction
+    ok,          // a valid answer to the pending request arrived
+    badResponse, // a valid frame arrived that does not answer the pending request
+    timeout,     // no valid frame arrived before the deadline
+    waiting,     // request sent, answer awaited
+    portGone,    // the port hung up or went away: no answer can come
 };
 
 // Runs one request at a time over a port: sends a message as one SLIP frame and decides the
 // outcome from the frames that come back. The first valid frame decides: an answer to the pending
-// request gives rqstatOK, any other valid frame rqstatBAD_RESPONSE at once; broken frames are
+// request gives RequestStatus::ok, any other valid frame RequestStatus::badResponse at once; broken frames are
 // dropped and do not end the wait; with nothing valid by the deadline the request times out on
 // the first tick after it. No retries. A port that hangs up or goes away (unplugged) ends the
-// request at once with rqstatPORT_GONE instead of letting it run into its timeout.
+// request at once with RequestStatus::portGone instead of letting it run into its timeout.
 //
 // Frames are taken in two ways. While a request waits, the driver watches the port's descriptor
 // in the toolkit's event loop (whichever loop runs, modal ones included) and reads as soon as
@@ -56,7 +56,7 @@ public:
     bool isRunning() const { return running_; }
 
     // Sends the message (the check byte is added on the way). With expectResponse the response
-    // is cleared, the deadline set to now + timeoutMs and the status to rqstatWAITING first.
+    // is cleared, the deadline set to now + timeoutMs and the status to RequestStatus::waiting first.
     // Always returns true: write failures surface as a timeout (or at once when the port is gone).
     bool sendRequest(ConfigMessage message, bool expectResponse, int timeoutMs);
 
@@ -68,9 +68,9 @@ public:
 
     RequestStatus getStatus() const { return status_; }
     // The request has an outcome: neither waiting nor idle.
-    bool isComplete() const { return status_ != rqstatWAITING && status_ != rqstatIDLE; }
+    bool isComplete() const { return status_ != RequestStatus::waiting && status_ != RequestStatus::idle; }
     // Neither waiting nor answered: true before any request, too.
-    bool hasFailed() const { return status_ != rqstatWAITING && status_ != rqstatOK; }
+    bool hasFailed() const { return status_ != RequestStatus::waiting && status_ != RequestStatus::ok; }
     ConfigMessage getResponse() const { return response_; }
     // What the port reported while the last request was sent or awaited (the reading of the
     // ticks after it included), with the system's reason; nothing when it worked.
@@ -100,7 +100,7 @@ private:
 
     ByteDevice& port_;
     Clock& clock_;
-    RequestStatus status_ = rqstatIDLE;
+    RequestStatus status_ = RequestStatus::idle;
     std::int64_t deadline_ = 0;
     ConfigMessage pending_;
     ConfigMessage response_;

@@ -44,7 +44,7 @@ SerialSettings routerLinkSettings()
 {
     SerialSettings settings;
     settings.baudRate = 115200;
-    settings.parity = SerialParity::None;
+    settings.parity = SerialParity::none;
     settings.wordLength = 8;
     settings.stopBits = 1;
     settings.rtsCts = false;
@@ -91,8 +91,8 @@ bool applySettings(int fd, const SerialSettings& settings)
     static const tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
     tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
     tio.c_cflag |= kSizes[settings.wordLength - 5] | CLOCAL | CREAD;
-    if (settings.parity != SerialParity::None)
-        tio.c_cflag |= PARENB | (settings.parity == SerialParity::Odd ? PARODD : 0);
+    if (settings.parity != SerialParity::none)
+        tio.c_cflag |= PARENB | (settings.parity == SerialParity::odd ? PARODD : 0);
     if (settings.stopBits == 2)
         tio.c_cflag |= CSTOPB;
     if (settings.rtsCts)

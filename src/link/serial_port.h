@@ -17,12 +17,12 @@
 // callers that only need to know "did it work" test for a negative result, and lastFailure()
 // keeps what the system said, for telling the user why.
 
-enum class SerialParity { None, Odd, Even };
+enum class SerialParity { none, odd, even };
 
 // Line settings of a serial port.
 struct SerialSettings {
     int baudRate = 115200;
-    SerialParity parity = SerialParity::None;
+    SerialParity parity = SerialParity::none;
     int wordLength = 8; // data bits, 5 to 8
     int stopBits = 1;   // 1 or 2
     bool rtsCts = false;

@@ -32,7 +32,7 @@ bool SLIPOutputStream::writePiece(std::size_t length)
 
 void SLIPInputStream::restart()
 {
-    state_ = NORMAL;
+    state_ = State::normal;
     length_ = 0;
 }
 
@@ -40,15 +40,15 @@ size_t SLIPInputStream::OnSysRead(void* buffer, size_t size)
 {
     const std::size_t limit = std::min<std::size_t>(size, kBufferSize);
     bool overflow = false; // a byte did not fit: the frame is longer than the room
-    while (state_ != COMPLETE && !overflow && length_ <= limit) {
+    while (state_ != State::complete && !overflow && length_ <= limit) {
         std::uint8_t byte = 0;
         if (m_parent_i_stream->Read(&byte, 1).LastRead() != 1)
             break;
-        if (state_ == NORMAL) {
+        if (state_ == State::normal) {
             if (byte == slip::END) {
-                state_ = COMPLETE;
+                state_ = State::complete;
             } else if (byte == slip::ESC) {
-                state_ = ESCAPED;
+                state_ = State::escaped;
             } else if (length_ >= limit) {
                 m_parent_i_stream->Ungetch(static_cast<char>(byte));
                 overflow = true;
@@ -62,11 +62,11 @@ size_t SLIPInputStream::OnSysRead(void* buffer, size_t size)
                 frame_[length_++] = slip::END;
             else if (byte == slip::ESC_ESC)
                 frame_[length_++] = slip::ESC;
-            state_ = NORMAL; // any other byte after ESC stands for nothing
+            state_ = State::normal; // any other byte after ESC stands for nothing
         }
     }
 
-    if (state_ == COMPLETE) {
+    if (state_ == State::complete) {
         const std::size_t delivered = length_;
         std::memcpy(buffer, frame_, delivered);
         restart();

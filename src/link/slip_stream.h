@@ -51,11 +51,11 @@ protected:
     size_t OnSysRead(void* buffer, size_t size) override;
 
 private:
-    enum State { NORMAL = 0, ESCAPED = 1, COMPLETE = 2 };
+    enum class State { normal, escaped, complete };
 
     void restart();
 
-    State state_ = NORMAL;
+    State state_ = State::normal;
     std::uint8_t frame_[kBufferSize] = {};
     std::size_t length_ = 0;
 };

@@ -10,6 +10,8 @@
 
 #include <wx/log.h>
 
+#include "common/internal_errors.h"
+
 // The list scanning below works in place on the toolkit strings' wide-character storage.
 static_assert(wxUSE_UNICODE_WCHAR, "route lists are scanned as wchar_t text");
 
@@ -147,6 +149,12 @@ wxString tokenMessage(const char* what, const ListToken& token, const wxString& 
     return what + ("(" + token.text() + ") ") + problem;
 }
 
+// The end of the message of a token whose digits do not convert.
+wxString uninterpretable(InternalError error)
+{
+    return "can't be interpreted\n(Internal error # " + internalErrorCode(error) + ")";
+}
+
 wxString outsideChannels(int channelCount)
 {
     return "outside range (1 to " + decimal(channelCount) + ")";
@@ -157,17 +165,17 @@ wxString checkStreamToken(const ListToken& token, int& first, int& last)
 {
     if (token.dash) {
         if (!digitsToInt(token.begin, token.dash, first) || !digitsToInt(token.dash + 1, token.end, last))
-            return tokenMessage("Specified stream range ", token, "can't be interpreted\n(Internal error # rc001)");
+            return tokenMessage("Specified stream range ", token, uninterpretable(InternalError::streamRangeUnreadable));
         if (first > kMaxStream || last > kMaxStream)
-            return tokenMessage("Specified stream range ", token, "exceeds limit (255)");
+            return tokenMessage("Specified stream range ", token, "exceeds limit (" + decimal(kMaxStream) + ")");
         if (first > last)
             return tokenMessage("First source stream in range ", token, "is greater than the second.");
         return wxString();
     }
     if (!digitsToInt(token.begin, token.end, first))
-        return tokenMessage("Specified stream range ", token, "can't be interpreted\n(Internal error # rc002)");
+        return tokenMessage("Specified stream range ", token, uninterpretable(InternalError::singleNumberUnreadable));
     if (first > kMaxStream)
-        return tokenMessage("Specified stream ", token, "exceeds limit (255)");
+        return tokenMessage("Specified stream ", token, "exceeds limit (" + decimal(kMaxStream) + ")");
     last = first;
     return wxString();
 }
@@ -179,7 +187,7 @@ wxString checkDestinationToken(const ListToken& token, int channelCount, int& fi
     if (token.dash) {
         if (!digitsToInt(token.begin, token.dash, first) || !digitsToInt(token.dash + 1, token.end, last))
             return tokenMessage("Specified destination channel range ", token,
-                                "can't be interpreted\n(Internal error # rc003)");
+                                uninterpretable(InternalError::destinationRangeUnreadable));
         if (first > channelCount || last > channelCount || first < 1)
             return tokenMessage("Specified destination channel range ", token, outsideChannels(channelCount));
         if (first > last)
@@ -188,7 +196,7 @@ wxString checkDestinationToken(const ListToken& token, int channelCount, int& fi
     }
     if (!digitsToInt(token.begin, token.end, first))
         return tokenMessage("Specified destination channel range ", token,
-                            "can't be interpreted\n(Internal error # rc002)");
+                            uninterpretable(InternalError::singleNumberUnreadable));
     if (first > channelCount || first < 1)
         return tokenMessage("Specified destination channel ", token, outsideChannels(channelCount));
     last = first;
@@ -275,7 +283,7 @@ public:
     void run();
 
 private:
-    enum State { csDONE, csNEXT_ROUTE, csNEXT_STREAM, csNEXT_DESTINATION, csCHECK, csFINISH };
+    enum class State { done, nextRoute, nextStream, nextDestination, check, finish };
 
     struct ChannelSettings {
         bool enabled;
@@ -320,27 +328,27 @@ RouteCompiler::Compilation::Compilation(RouteCompiler& compiler, int channelCoun
 
 void RouteCompiler::Compilation::run()
 {
-    State state = csNEXT_ROUTE;
-    while (state != csDONE) {
+    State state = State::nextRoute;
+    while (state != State::done) {
         switch (state) {
-        case csNEXT_ROUTE:
+        case State::nextRoute:
             state = nextRoute();
             break;
-        case csNEXT_STREAM:
+        case State::nextStream:
             state = nextStream();
             break;
-        case csNEXT_DESTINATION:
+        case State::nextDestination:
             state = nextDestination();
             break;
-        case csCHECK:
+        case State::check:
             state = check();
             break;
-        case csFINISH:
+        case State::finish:
             state = finish();
             break;
         default:
             wxLogDebug("Invalid state in RouteCompiler::compile() => %d ", static_cast<int>(state));
-            state = csDONE;
+            state = State::done;
             break;
         }
     }
@@ -352,13 +360,13 @@ RouteCompiler::Compilation::State RouteCompiler::Compilation::nextRoute()
     destinations_.reset();
     ++position_;
     if (position_ >= static_cast<int>(compiler_.routes_.size()))
-        return csFINISH;
+        return State::finish;
     const RouteRecord& route = compiler_.routes_[position_];
     if (!route.enabled)
-        return csNEXT_ROUTE;
+        return State::nextRoute;
     route_ = &route;
     stream_ = -1;
-    return csNEXT_STREAM;
+    return State::nextStream;
 }
 
 RouteCompiler::Compilation::State RouteCompiler::Compilation::nextStream()
@@ -368,25 +376,25 @@ RouteCompiler::Compilation::State RouteCompiler::Compilation::nextStream()
     if (stream_ != -1 && stream_ < lastStream_) {
         ++stream_;
         destination_ = -1;
-        return csNEXT_DESTINATION;
+        return State::nextDestination;
     }
     const wchar_t* begin;
     const wchar_t* end;
     if (!streams_->next(begin, end)) {
         streams_.reset();
-        return csNEXT_ROUTE;
+        return State::nextRoute;
     }
     ListToken token{};
     if (!shapeToken(begin, end, token)) {
         wxLogDebug("RouteCompiler::compile() Can't process source stream token '%s'!",
                    wxString(begin, static_cast<std::size_t>(end - begin)));
-        return csNEXT_ROUTE;
+        return State::nextRoute;
     }
     const wxString problem = checkStreamToken(token, stream_, lastStream_);
     if (!problem.empty())
         return abandonRoute(problem);
     destination_ = -1;
-    return csNEXT_DESTINATION;
+    return State::nextDestination;
 }
 
 RouteCompiler::Compilation::State RouteCompiler::Compilation::nextDestination()
@@ -395,24 +403,24 @@ RouteCompiler::Compilation::State RouteCompiler::Compilation::nextDestination()
         destinations_.emplace(route_->destinationChannels, L',');
     if (destination_ != -1 && destination_ < lastDestination_) {
         ++destination_;
-        return csCHECK;
+        return State::check;
     }
     const wchar_t* begin;
     const wchar_t* end;
     if (!destinations_->next(begin, end)) {
         destinations_.reset(); // the next stream walks the list again from its start
-        return csNEXT_STREAM;
+        return State::nextStream;
     }
     ListToken token{};
     if (!shapeToken(begin, end, token)) {
         wxLogDebug("RouteCompiler::compile() Can't process destination channel token '%s'!",
                    wxString(begin, static_cast<std::size_t>(end - begin)));
-        return csNEXT_ROUTE;
+        return State::nextRoute;
     }
     const wxString problem = checkDestinationToken(token, channelCount_, destination_, lastDestination_);
     if (!problem.empty())
         return abandonRoute(problem);
-    return csCHECK;
+    return State::check;
 }
 
 RouteCompiler::Compilation::State RouteCompiler::Compilation::check()
@@ -438,20 +446,20 @@ RouteCompiler::Compilation::State RouteCompiler::Compilation::check()
                             " DESTINATION ch:" + decimal(d) + ") " + " is included in route " +
                             routeLabel(compiler_.entries_[existing].routeIndex));
     compiler_.addEntry({position_, s, t, d});
-    return csNEXT_DESTINATION;
+    return State::nextDestination;
 }
 
 RouteCompiler::Compilation::State RouteCompiler::Compilation::finish()
 {
     if (compiler_.entries_.empty())
         compiler_.errors_.Add("No valid routes available");
-    return csDONE;
+    return State::done;
 }
 
 RouteCompiler::Compilation::State RouteCompiler::Compilation::abandonRoute(const wxString& problem)
 {
     compiler_.errors_.Add("Route " + routeLabel(position_) + " : " + problem);
-    return csNEXT_ROUTE;
+    return State::nextRoute;
 }
 
 RouteCompiler::RouteCompiler(ConfigurationPool& pool)

@@ -15,22 +15,22 @@ struct KindName {
 };
 
 const KindName kKinds[] = {
-    {"no-answer", FaultKind::NoAnswer, false, 0},
-    {"delay", FaultKind::Delay, true, 0},
-    {"wrong-seq", FaultKind::WrongSequence, false, 0},
-    {"wrong-code", FaultKind::WrongCode, false, 0},
-    {"stale-first", FaultKind::StaleFirst, false, 0},
-    {"corrupt", FaultKind::Corrupt, false, 0},
-    {"empty", FaultKind::Empty, false, 0},
-    {"short", FaultKind::Short, true, 0},
-    {"flags", FaultKind::Flags, true, 0},
-    {"io-error", FaultKind::Flags, false, ConfigMessage::kIoError},
-    {"missing", FaultKind::Flags, false, ConfigMessage::kFileMissing},
-    {"invalid", FaultKind::Flags, false, ConfigMessage::kFileInvalid},
-    {"read-error", FaultKind::Flags, false, ConfigMessage::kReadFailed},
-    {"bad-crc", FaultKind::BadCrc, false, 0},
-    {"text", FaultKind::Text, false, 0},
-    {"endless", FaultKind::Endless, false, 0},
+    {"no-answer", FaultKind::noAnswer, false, 0},
+    {"delay", FaultKind::delay, true, 0},
+    {"wrong-seq", FaultKind::wrongSequence, false, 0},
+    {"wrong-code", FaultKind::wrongCode, false, 0},
+    {"stale-first", FaultKind::staleFirst, false, 0},
+    {"corrupt", FaultKind::corrupt, false, 0},
+    {"empty", FaultKind::empty, false, 0},
+    {"short", FaultKind::cutShort, true, 0},
+    {"flags", FaultKind::flags, true, 0},
+    {"io-error", FaultKind::flags, false, ConfigMessage::kIoError},
+    {"missing", FaultKind::flags, false, ConfigMessage::kFileMissing},
+    {"invalid", FaultKind::flags, false, ConfigMessage::kFileInvalid},
+    {"read-error", FaultKind::flags, false, ConfigMessage::kReadFailed},
+    {"bad-crc", FaultKind::badCrc, false, 0},
+    {"text", FaultKind::text, false, 0},
+    {"endless", FaultKind::endless, false, 0},
 };
 
 bool parseNumber(const std::string& text, int* value)
@@ -92,13 +92,13 @@ bool parseFault(const std::string& written, Fault* fault, std::string* error)
     fault->kind = kind->kind;
     fault->value = kind->presetValue;
 
-    if (kind->kind == FaultKind::Text) {
+    if (kind->kind == FaultKind::text) {
         if (!hasValue) {
             *error = "'" + written + "': needs a text after '='";
             return false;
         }
         fault->text = value;
-    } else if (kind->kind == FaultKind::WrongCode) {
+    } else if (kind->kind == FaultKind::wrongCode) {
         if (hasValue && value.size() != 1) {
             *error = "'" + written + "': wrong-code takes one letter";
             return false;
@@ -124,13 +124,13 @@ std::string describeFault(const Fault& fault)
             continue;
         text += kind.name;
         switch (fault.kind) {
-        case FaultKind::Delay:
-        case FaultKind::Short:
-        case FaultKind::Flags:
+        case FaultKind::delay:
+        case FaultKind::cutShort:
+        case FaultKind::flags:
             return text + "=" + std::to_string(fault.value);
-        case FaultKind::WrongCode:
+        case FaultKind::wrongCode:
             return fault.value ? text + "=" + static_cast<char>(fault.value) : text;
-        case FaultKind::Text:
+        case FaultKind::text:
             return text + "=" + fault.text;
         default:
             return text;

@@ -29,24 +29,24 @@
 //     endless            g answers never end: each says more pieces follow, and after the file's
 //                        last byte the file starts again from its first
 enum class FaultKind {
-    NoAnswer,
-    Delay,
-    WrongSequence,
-    WrongCode,
-    StaleFirst,
-    Corrupt,
-    Empty,
-    Short,
-    Flags,
-    BadCrc,
-    Text,
-    Endless,
+    noAnswer,
+    delay,
+    wrongSequence,
+    wrongCode,
+    staleFirst,
+    corrupt,
+    empty,
+    cutShort,
+    flags,
+    badCrc,
+    text,
+    endless,
 };
 
 struct Fault {
     char code = 0;  // request letter, 0 for any request
     int number = 0; // 0: every request it names; N: only the N-th
-    FaultKind kind = FaultKind::NoAnswer;
+    FaultKind kind = FaultKind::noAnswer;
     int value = 0; // milliseconds, bytes, flag bits, or the response letter
     std::string text;
 };

@@ -1,9 +1,10 @@
 #include "sim/simulated_router.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include <wx/datetime.h>
+
+#include "link/router_requests.h"
 
 namespace fs = std::filesystem;
 
@@ -89,7 +90,7 @@ SimAnswer SimulatedRouter::answer(const ConfigMessage& request)
         return answer;
     const std::vector<Fault> faults = faultsFor(faults_, code, answer.number, codeNumber);
     for (const Fault& fault : faults)
-        if (fault.kind == FaultKind::Endless)
+        if (fault.kind == FaultKind::endless)
             keepReading(&draft);
     for (const Fault& fault : faults)
         commit(fault, &draft, &answer);
@@ -103,32 +104,32 @@ SimAnswer SimulatedRouter::answer(const ConfigMessage& request)
 bool SimulatedRouter::answerNormally(const ConfigMessage& request, Draft* draft)
 {
     const char code = static_cast<char>(request.getCommandByte());
-    draft->code = static_cast<char>(std::tolower(static_cast<unsigned char>(code)));
+    draft->code = ConfigMessage::answerCode(code);
     draft->sequence = request.getSequence();
     switch (code) {
-    case 'V':
+    case RouterCommand::kVersion:
         draft->payload = identity_.firmwareVersion;
         return true;
-    case 'S':
+    case RouterCommand::kDeviceInfo:
         draft->payload = std::string(1, static_cast<char>(identity_.status)) + identity_.serialNumber + ";" +
                          std::to_string(identity_.channels) + ";" + std::to_string(identity_.platformVersion);
         return true;
-    case 'I':
+    case RouterCommand::kAttributes:
         draft->payload = fileAttributes(payloadText(request, 0));
         return true;
-    case 'G':
+    case RouterCommand::kGetPiece:
         draft->payload = getPiece(request);
         return true;
-    case 'P':
+    case RouterCommand::kPutPiece:
         draft->payload = putPiece(request);
         return true;
-    case 'M':
+    case RouterCommand::kMove:
         draft->payload = moveFile(request);
         return true;
-    case 'C':
+    case RouterCommand::kMakeDirectory:
         draft->payload = makeDirectory(request);
         return true;
-    case 'D':
+    case RouterCommand::kDelete:
         draft->payload = deleteFile(request);
         return true;
     default:
@@ -238,7 +239,7 @@ std::string SimulatedRouter::deleteFile(const ConfigMessage& request)
 // all gone.
 void SimulatedRouter::keepReading(Draft* draft)
 {
-    if (draft->code != 'g' || draft->payload.empty() || (draft->payload[0] & kReadError))
+    if (draft->code != ConfigMessage::answerCode(RouterCommand::kGetPiece) || draft->payload.empty() || (draft->payload[0] & kReadError))
         return;
     draft->payload[0] = static_cast<char>(draft->payload[0] | kMoreFollow);
     reading_ = true;
@@ -250,44 +251,46 @@ void SimulatedRouter::commit(const Fault& fault, Draft* draft, SimAnswer* answer
 {
     std::string& payload = draft->payload;
     switch (fault.kind) {
-    case FaultKind::NoAnswer:
+    case FaultKind::noAnswer:
         answer->send = false;
         break;
-    case FaultKind::Delay:
+    case FaultKind::delay:
         answer->delayMs += fault.value;
         break;
-    case FaultKind::WrongSequence:
+    case FaultKind::wrongSequence:
         draft->sequence = (draft->sequence + 1) & 0xFF;
         break;
-    case FaultKind::WrongCode:
+    case FaultKind::wrongCode:
         // By default a code that answers some other request.
-        draft->code = fault.value ? static_cast<char>(fault.value) : (draft->code == 'v' ? 's' : 'v');
+        draft->code = fault.value ? static_cast<char>(fault.value) : (draft->code == ConfigMessage::answerCode(RouterCommand::kVersion)
+                                                          ? ConfigMessage::answerCode(RouterCommand::kDeviceInfo)
+                                                          : ConfigMessage::answerCode(RouterCommand::kVersion));
         break;
-    case FaultKind::StaleFirst:
+    case FaultKind::staleFirst:
         answer->staleFirst = true;
         break;
-    case FaultKind::Corrupt:
+    case FaultKind::corrupt:
         answer->corruptFirst = true;
         break;
-    case FaultKind::Empty:
+    case FaultKind::empty:
         payload.clear();
         break;
-    case FaultKind::Short:
+    case FaultKind::cutShort:
         payload.resize(std::min<std::size_t>(payload.size(), fault.value));
         break;
-    case FaultKind::Flags:
+    case FaultKind::flags:
         if (payload.empty())
             payload.push_back(0);
         payload[0] = static_cast<char>(payload[0] | fault.value);
         break;
-    case FaultKind::BadCrc:
+    case FaultKind::badCrc:
         if (payload.size() >= 3)
             payload[1] = static_cast<char>(payload[1] ^ 0x5A);
         break;
-    case FaultKind::Text:
+    case FaultKind::text:
         payload = (payload.empty() ? std::string(1, '\0') : payload.substr(0, 1)) + fault.text;
         break;
-    case FaultKind::Endless:
+    case FaultKind::endless:
         break; // the router's reading goes on (keepReading)
     }
     answer->faults.push_back(fault);

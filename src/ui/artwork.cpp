@@ -91,17 +91,17 @@ private:
 void paint(Canvas& c, Artwork picture)
 {
     switch (picture) {
-    case Artwork::New:
+    case Artwork::newConfiguration:
         c.document(6, 3, 20, 26);
         c.polygon({{22, 17}, {24, 21}, {28, 21}, {25, 24}, {26, 28}, {22, 26}, {18, 28}, {19, 24}, {16, 21}, {20, 21}},
                   kWarning);
         break;
-    case Artwork::Open:
+    case Artwork::open:
         c.document(10, 3, 16, 18);
         c.polygon({{2, 10}, {10, 10}, {12, 13}, {26, 13}, {26, 28}, {2, 28}}, kAccentLight);
         c.polygon({{2, 28}, {6, 17}, {30, 17}, {26, 28}}, kAccent);
         break;
-    case Artwork::Save:
+    case Artwork::save:
         c.rounded(4, 4, 24, 24, kAccent);
         c.box(9, 4, 14, 9, kPaper);
         c.fill(18, 6, 3, 5, kInk);
@@ -109,17 +109,17 @@ void paint(Canvas& c, Artwork picture)
         c.line(11, 21, 21, 21, kAccentLight);
         c.line(11, 24, 21, 24, kAccentLight);
         break;
-    case Artwork::DeviceRead:
+    case Artwork::deviceRead:
         c.router(2, 18, 28, 12);
         c.arrow(3, 2, false);
         c.document(18, 1, 12, 15);
         break;
-    case Artwork::DeviceWrite:
+    case Artwork::deviceWrite:
         c.router(2, 18, 28, 12);
         c.document(2, 1, 12, 15);
         c.arrow(17, 2, true);
         break;
-    case Artwork::Routes:
+    case Artwork::routes:
         c.box(3, 4, 26, 24, kPaper);
         c.fill(4, 5, 24, 5, kAccentLight);
         for (int row = 10; row < 28; row += 6)
@@ -129,7 +129,7 @@ void paint(Canvas& c, Artwork picture)
         c.line(13, 19, 19, 19, kAccent, 2);
         c.line(19, 19, 25, 25, kAccent, 2);
         break;
-    case Artwork::Print:
+    case Artwork::print:
         c.document(9, 2, 14, 12);
         c.rounded(3, 12, 26, 12, kBody);
         c.fill(24, 15, 3, 2, kLed);
@@ -137,13 +137,13 @@ void paint(Canvas& c, Artwork picture)
         c.line(11, 24, 21, 24, kAccentLight);
         c.line(11, 27, 21, 27, kAccentLight);
         break;
-    case Artwork::Exit:
+    case Artwork::exit:
         c.box(4, 3, 14, 26, kBody);
         c.polygon({{4, 3}, {12, 6}, {12, 31}, {4, 29}}, kAccentLight);
         c.fill(10, 17, 2, 2, kInk);
         c.polygon({{17, 13}, {23, 13}, {23, 9}, {30, 16}, {23, 23}, {23, 19}, {17, 19}}, kStop);
         break;
-    case Artwork::Alert:
+    case Artwork::alert:
         c.polygon({{16, 2}, {30, 28}, {2, 28}}, kWarning);
         c.fill(15, 10, 3, 11, *wxBLACK);
         c.fill(15, 23, 3, 3, *wxBLACK);

@@ -6,15 +6,15 @@
 // Pictures built into the program, one family drawn pixel-exact at 32 x 32 on light grey
 // (192, 192, 192), which is their transparent colour.
 enum class Artwork {
-    New,         // blank configuration
-    Open,        // configuration file from disk
-    Save,        // configuration file to disk
-    DeviceRead,  // configuration coming from the router
-    DeviceWrite, // configuration going to the router
-    Routes,      // the route table
-    Print,       // the printed report
-    Exit,        // leaving the program
-    Alert,       // warning triangle of the error dialog
+    newConfiguration,         // blank configuration
+    open,        // configuration file from disk
+    save,        // configuration file to disk
+    deviceRead,  // configuration coming from the router
+    deviceWrite, // configuration going to the router
+    routes,      // the route table
+    print,       // the printed report
+    exit,        // leaving the program
+    alert,       // warning triangle of the error dialog
 };
 
 wxBitmap artworkBitmap(Artwork picture);

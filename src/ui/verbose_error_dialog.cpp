@@ -31,7 +31,7 @@ VerboseErrorDialog::VerboseErrorDialog(wxWindow* parent, wxWindowID id, const wx
     : wxDialog(parent, id, title, position, size, style), buttons_(buttons)
 {
     auto* messageRow = new wxBoxSizer(wxHORIZONTAL);
-    messageRow->Add(new wxStaticBitmap(this, ID_VERBOSE_ALERT_BITMAP, artworkBitmap(Artwork::Alert)), 0,
+    messageRow->Add(new wxStaticBitmap(this, ID_VERBOSE_ALERT_BITMAP, artworkBitmap(Artwork::alert)), 0,
                     wxALL, kBorder);
     messageRow->Add(new wxStaticText(this, wxID_ANY, message), 1, wxALL | wxEXPAND, kBorder);
 

@@ -11,11 +11,9 @@ class wxTextCtrl;
 class ConfigurationPool;
 
 // Identifiers of the error dialog's own controls.
-enum VerboseErrorDialogId {
-    ID_VERBOSE_ALERT_BITMAP = 10018,
-    ID_VERBOSE_DETAILS = 10019,
-    ID_VERBOSE_DETAILS_BUTTON = 22000,
-};
+constexpr int ID_VERBOSE_ALERT_BITMAP = 10018;
+constexpr int ID_VERBOSE_DETAILS = 10019;
+constexpr int ID_VERBOSE_DETAILS_BUTTON = 22000;
 
 // A short message with a list of detailed error lines that the user can unfold with
 // "Details >>". With wxYES_NO, ShowModal returns wxYES (2) for Yes and wxID_NO for No; with any

@@ -16,7 +16,7 @@
 #include "device/ui/read_dialog.h"
 #include "ui/verbose_error_dialog.h"
 #include "device/ui/write_dialog.h"
-#include "link/serial_ports.h"
+#include "link/port_discovery.h"
 #include "routing/route_compiler.h"
 #include "support/dialog_expect.h"
 #include "support/event_loop.h"

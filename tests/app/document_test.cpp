@@ -134,7 +134,7 @@ TEST_F(DocumentTest, EachKindOfEditMarksTheConfigurationChanged)
         {"route setup OK", true,
          [&] {
              wxTEST_DIALOG(command(ID_TOOL_ROUTES), ExpectDialog<RouteSetupDialog>([](RouteSetupDialog* d) {
-                               d->getGrid()->SetCellValue(0, colNOTES, "edited");
+                               d->getGrid()->SetCellValue(0, RouteColumn::notes, "edited");
                                wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
                                d->FindWindow(wxID_OK)->ProcessWindowEvent(ok);
                                return int(wxID_OK);
@@ -143,7 +143,7 @@ TEST_F(DocumentTest, EachKindOfEditMarksTheConfigurationChanged)
         {"route setup cancelled", false,
          [&] {
              wxTEST_DIALOG(command(ID_TOOL_ROUTES), ExpectDialog<RouteSetupDialog>([](RouteSetupDialog* d) {
-                               d->getGrid()->SetCellValue(0, colNOTES, "forgotten");
+                               d->getGrid()->SetCellValue(0, RouteColumn::notes, "forgotten");
                                return int(wxID_CANCEL);
                            }));
          }},

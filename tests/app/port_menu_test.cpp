@@ -4,7 +4,7 @@
 #include <wx/menu.h>
 
 #include "app/main_frame.h"
-#include "link/serial_ports.h"
+#include "link/port_discovery.h"
 #include "support/event_loop.h"
 #include "support/temp_dir.h"
 #include "support/wx_print.h"

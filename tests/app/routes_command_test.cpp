@@ -39,7 +39,7 @@ TEST_F(RoutesCommandTest, DialogShowsTheStoredRoutesAfterTakingTheChannelsFromTh
         EXPECT_EQ(poolText(pool(), "Name0"), "");
         wxGrid* grid = dialog->getGrid();
         EXPECT_EQ(grid->GetNumberRows(), 1);
-        EXPECT_EQ(grid->GetCellValue(0, colNOTES), "to the logger");
+        EXPECT_EQ(grid->GetCellValue(0, RouteColumn::notes), "to the logger");
         return int(wxID_CANCEL);
     });
 }
@@ -47,7 +47,7 @@ TEST_F(RoutesCommandTest, DialogShowsTheStoredRoutesAfterTakingTheChannelsFromTh
 TEST_F(RoutesCommandTest, CancelKeepsTheStoredRoutes)
 {
     openRoutes([](RouteSetupDialog* dialog) {
-        dialog->getGrid()->SetCellValue(0, colNOTES, "edited");
+        dialog->getGrid()->SetCellValue(0, RouteColumn::notes, "edited");
         wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
         dialog->FindWindow(wxID_CANCEL)->ProcessWindowEvent(cancel);
         return int(wxID_CANCEL);
@@ -59,7 +59,7 @@ TEST_F(RoutesCommandTest, CancelKeepsTheStoredRoutes)
 TEST_F(RoutesCommandTest, OkStoresTheEditedRoutes)
 {
     openRoutes([](RouteSetupDialog* dialog) {
-        dialog->getGrid()->SetCellValue(0, colNOTES, "edited");
+        dialog->getGrid()->SetCellValue(0, RouteColumn::notes, "edited");
         wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
         dialog->FindWindow(wxID_OK)->ProcessWindowEvent(ok);
         return int(wxID_OK);

@@ -20,7 +20,7 @@
 #include "device/ui/preview_config_dialog.h"
 #include "device/ui/read_dialog.h"
 #include "device/ui/write_dialog.h"
-#include "link/serial_ports.h"
+#include "link/port_discovery.h"
 #include "support/dialog_expect.h"
 #include "support/event_loop.h"
 #include "support/temp_dir.h"

@@ -11,13 +11,13 @@ namespace {
 struct ParseCase {
     const char* text;
     ConfigPoolStatus status;
-    int stored; // value after parsing with store, when status is cpstatNO_ERROR
+    int stored; // value after parsing with store, when status is ConfigPoolStatus::noError
 };
 
 wxString written(const ConfigurationItem& item)
 {
     wxMemoryOutputStream out;
-    EXPECT_EQ(item.writeToStream(out), cpstatNO_ERROR);
+    EXPECT_EQ(item.writeToStream(out), ConfigPoolStatus::noError);
     wxString text(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), wxConvISO8859_1,
                   out.GetLength());
     return text;
@@ -26,13 +26,13 @@ wxString written(const ConfigurationItem& item)
 TEST(IntConfigItem, ParsesDecimalTextWithinTheRange)
 {
     const ParseCase cases[] = {
-        {"12", cpstatNO_ERROR, 12},      {"12 ", cpstatNO_ERROR, 12},     {"12\t\r", cpstatNO_ERROR, 12},
-        {" 12", cpstatBAD_VALUE, 0},     {"0x10", cpstatBAD_VALUE, 0},    {"1.5", cpstatBAD_VALUE, 0},
-        {"12a", cpstatBAD_VALUE, 0},     {"256", cpstatRANGE_ERROR, 0},   {"-1", cpstatRANGE_ERROR, 0},
-        {"", cpstatNO_ERROR, 0},         {"-", cpstatNO_ERROR, 0},        {"+", cpstatNO_ERROR, 0},
-        {"+255", cpstatNO_ERROR, 255},   {"0255", cpstatNO_ERROR, 255},
-        {"99999999999999999999999", cpstatRANGE_ERROR, 0},
-        {"-99999999999999999999999", cpstatRANGE_ERROR, 0},
+        {"12", ConfigPoolStatus::noError, 12},      {"12 ", ConfigPoolStatus::noError, 12},     {"12\t\r", ConfigPoolStatus::noError, 12},
+        {" 12", ConfigPoolStatus::badValue, 0},     {"0x10", ConfigPoolStatus::badValue, 0},    {"1.5", ConfigPoolStatus::badValue, 0},
+        {"12a", ConfigPoolStatus::badValue, 0},     {"256", ConfigPoolStatus::rangeError, 0},   {"-1", ConfigPoolStatus::rangeError, 0},
+        {"", ConfigPoolStatus::noError, 0},         {"-", ConfigPoolStatus::noError, 0},        {"+", ConfigPoolStatus::noError, 0},
+        {"+255", ConfigPoolStatus::noError, 255},   {"0255", ConfigPoolStatus::noError, 255},
+        {"99999999999999999999999", ConfigPoolStatus::rangeError, 0},
+        {"-99999999999999999999999", ConfigPoolStatus::rangeError, 0},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -41,7 +41,7 @@ TEST(IntConfigItem, ParsesDecimalTextWithinTheRange)
         int value = 0;
         EXPECT_EQ(item.getValue(value), 7) << "a check without store changes nothing";
         EXPECT_EQ(item.parseValue(c.text, true), c.status);
-        EXPECT_EQ(item.getValue(value), c.status == cpstatNO_ERROR ? c.stored : 7)
+        EXPECT_EQ(item.getValue(value), c.status == ConfigPoolStatus::noError ? c.stored : 7)
             << "a failed parse keeps the old value";
     }
 }
@@ -54,13 +54,13 @@ TEST(IntConfigItem, BlankValueStandsForEmptyText)
     for (const char* blank : {"", "   "}) {
         SCOPED_TRACE(blank);
         item.setValue(13);
-        EXPECT_EQ(item.parseValue(blank, true), cpstatNO_ERROR);
+        EXPECT_EQ(item.parseValue(blank, true), ConfigPoolStatus::noError);
         EXPECT_EQ(item.getValue(value), -1);
     }
     wxString text = "x";
     EXPECT_EQ(item.getValue(text), "");
     EXPECT_EQ(written(item), "EOMChar0=\r\n");
-    EXPECT_EQ(item.getErrorText(cpstatRANGE_ERROR),
+    EXPECT_EQ(item.getErrorText(ConfigPoolStatus::rangeError),
               "channel 0 EOM character is out of range.\nIt must be a number between 0 and 255 or leave it blank");
 
     item.setValue(13);
@@ -74,29 +74,29 @@ TEST(IntConfigItem, InitialValueIsNotCheckedAgainstTheRange)
     int value = -5;
     EXPECT_EQ(item.getValue(value), 0);
     EXPECT_EQ(written(item), "FileFormat=0\r\n");
-    EXPECT_EQ(item.parseValue("0", true), cpstatRANGE_ERROR);
+    EXPECT_EQ(item.parseValue("0", true), ConfigPoolStatus::rangeError);
 }
 
 TEST(IntConfigItem, MessagesNameTheDescription)
 {
     IntConfigItem item("SID3", "channel 3 SID", 0, 0, 255);
-    EXPECT_EQ(item.getErrorText(cpstatBAD_VALUE), "Value for channel 3 SID is not a valid number");
-    EXPECT_EQ(item.getErrorText(cpstatRANGE_ERROR),
+    EXPECT_EQ(item.getErrorText(ConfigPoolStatus::badValue), "Value for channel 3 SID is not a valid number");
+    EXPECT_EQ(item.getErrorText(ConfigPoolStatus::rangeError),
               "channel 3 SID is out of range.\nIt must be a number between 0 and 255");
-    EXPECT_EQ(item.getErrorText(cpstatNO_ERROR), "");
-    EXPECT_EQ(item.getErrorText(cpstatSTREAM_ERROR), "");
+    EXPECT_EQ(item.getErrorText(ConfigPoolStatus::noError), "");
+    EXPECT_EQ(item.getErrorText(ConfigPoolStatus::streamError), "");
 }
 
 TEST(StringConfigItem, LengthIsCheckedAfterLineBreakMarkersBecomeBreaks)
 {
     StringConfigItem item("Serial", "device serial number", "", 0, 6);
-    EXPECT_EQ(item.parseValue("1234567", true), cpstatRANGE_ERROR);
-    EXPECT_EQ(item.getErrorText(cpstatRANGE_ERROR), "device serial number must be between 0 and 6 characters long.");
-    EXPECT_EQ(item.getErrorText(cpstatBAD_VALUE), "device serial number must be between 0 and 6 characters long.");
+    EXPECT_EQ(item.parseValue("1234567", true), ConfigPoolStatus::rangeError);
+    EXPECT_EQ(item.getErrorText(ConfigPoolStatus::rangeError), "device serial number must be between 0 and 6 characters long.");
+    EXPECT_EQ(item.getErrorText(ConfigPoolStatus::badValue), "device serial number must be between 0 and 6 characters long.");
 
     // Each marker counts as one character once it is a line break.
-    EXPECT_EQ(item.parseValue("a^_@@_^b^_@@_^cde", true), cpstatRANGE_ERROR);
-    EXPECT_EQ(item.parseValue("a^_@@_^b^_@@_^cd", true), cpstatNO_ERROR);
+    EXPECT_EQ(item.parseValue("a^_@@_^b^_@@_^cde", true), ConfigPoolStatus::rangeError);
+    EXPECT_EQ(item.parseValue("a^_@@_^b^_@@_^cd", true), ConfigPoolStatus::noError);
     wxString value;
     EXPECT_EQ(item.getValue(value), "a\nb\ncd");
     EXPECT_EQ(written(item), "Serial=a^_@@_^b^_@@_^cd\r\n");
@@ -119,14 +119,14 @@ TEST(StringConfigItem, PatternMatchesAnywhereInTheText)
         const char* text;
         ConfigPoolStatus status;
     } cases[] = {
-        {"", cpstatNO_ERROR}, {"1a2B", cpstatNO_ERROR}, {"xx12345", cpstatNO_ERROR},
-        {"12-4", cpstatBAD_VALUE}, {"abc", cpstatBAD_VALUE}, {"a-b-c-d", cpstatBAD_VALUE},
+        {"", ConfigPoolStatus::noError}, {"1a2B", ConfigPoolStatus::noError}, {"xx12345", ConfigPoolStatus::noError},
+        {"12-4", ConfigPoolStatus::badValue}, {"abc", ConfigPoolStatus::badValue}, {"a-b-c-d", ConfigPoolStatus::badValue},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(item.parseValue(c.text, false), c.status);
     }
-    EXPECT_EQ(item.getErrorText(cpstatBAD_VALUE), "file checksum is badly formatted. Expected a 32-bit hexadecimal number");
+    EXPECT_EQ(item.getErrorText(ConfigPoolStatus::badValue), "file checksum is badly formatted. Expected a 32-bit hexadecimal number");
 }
 
 TEST(StringConfigItem, CloneIsActiveAndHasItsOwnPattern)
@@ -137,8 +137,8 @@ TEST(StringConfigItem, CloneIsActiveAndHasItsOwnPattern)
     std::unique_ptr<ConfigurationItem> copy(item.clone());
     EXPECT_TRUE(copy->isActive());
     EXPECT_EQ(copy->getKey(), "CheckSum");
-    EXPECT_EQ(copy->parseValue("zz", false), cpstatBAD_VALUE);
-    EXPECT_EQ(copy->parseValue("beef", false), cpstatNO_ERROR);
+    EXPECT_EQ(copy->parseValue("zz", false), ConfigPoolStatus::badValue);
+    EXPECT_EQ(copy->parseValue("beef", false), ConfigPoolStatus::noError);
     wxString value;
     EXPECT_EQ(copy->getValue(value), "ab12");
 }
@@ -149,14 +149,14 @@ TEST(StringListConfigItem, AcceptsOnlyExactChoices)
     for (const char* p : {"None", "Even", "Odd"})
         parities.Add(p);
     StringListConfigItem item("Parity2", "channel 2 parity", "None", parities);
-    EXPECT_EQ(item.parseValue("none", true), cpstatRANGE_ERROR);
-    EXPECT_EQ(item.parseValue("Odd ", true), cpstatRANGE_ERROR);
-    EXPECT_EQ(item.parseValue("Even", true), cpstatNO_ERROR);
+    EXPECT_EQ(item.parseValue("none", true), ConfigPoolStatus::rangeError);
+    EXPECT_EQ(item.parseValue("Odd ", true), ConfigPoolStatus::rangeError);
+    EXPECT_EQ(item.parseValue("Even", true), ConfigPoolStatus::noError);
     wxString value;
     EXPECT_EQ(item.getValue(value), "Even");
-    EXPECT_EQ(item.getErrorText(cpstatRANGE_ERROR), "Value specified for channel 2 parity is not allowed.");
-    EXPECT_EQ(item.getErrorText(cpstatBAD_VALUE), "Value specified for channel 2 parity is not allowed.");
-    EXPECT_EQ(item.getErrorText(cpstatNO_ERROR), "");
+    EXPECT_EQ(item.getErrorText(ConfigPoolStatus::rangeError), "Value specified for channel 2 parity is not allowed.");
+    EXPECT_EQ(item.getErrorText(ConfigPoolStatus::badValue), "Value specified for channel 2 parity is not allowed.");
+    EXPECT_EQ(item.getErrorText(ConfigPoolStatus::noError), "");
     EXPECT_EQ(written(item), "Parity2=Even\r\n");
 }
 

@@ -57,7 +57,7 @@ TEST_F(HostileConfigTest, EndlessLineEndsTheReadWithItsLineNumber)
 {
     EndlessLineStream input(";\r\nDescription=fine\r\nSerial=");
     const ConfigFileLoad load = loadConfigurationFile(pool, input);
-    EXPECT_EQ(load.status, cpstatERROR);
+    EXPECT_EQ(load.status, ConfigPoolStatus::error);
     EXPECT_EQ(load.errors, wxArrayString(1, wxString("Line 3: Line is longer than 4096 characters.")));
     EXPECT_LE(input.handedOut(), 3u * 4096) << "the line was read on past its bound";
     EXPECT_EQ(poolText(pool, ConfigKey::Description), "fine") << "lines before it stay read, as with too many lines";
@@ -72,7 +72,7 @@ TEST_F(HostileConfigTest, InputBeyondTheLargestConfigurationEndsTheRead)
         text += comment;
     wxMemoryInputStream input(text.data(), text.size());
     const ConfigFileLoad load = loadConfigurationFile(pool, input);
-    EXPECT_EQ(load.status, cpstatERROR);
+    EXPECT_EQ(load.status, ConfigPoolStatus::error);
     EXPECT_EQ(load.errors, wxArrayString(1, wxString("Input file is larger than 1048576 bytes.")));
 }
 
@@ -159,7 +159,7 @@ TEST_F(HostileConfigTest, FileWithAnOverlongLineSaysWhichLine)
     writeFileBytes(dir.file("long.mtb"), good.substr(0, 20) + "\r\nName0=" + std::string(5000, 'n') + "\r\n" + good);
     const ConfigFileLoad load = loadConfigurationFile(pool, dir.file("long.mtb"));
     EXPECT_TRUE(load.wasRead());
-    EXPECT_EQ(load.status, cpstatERROR);
+    EXPECT_EQ(load.status, ConfigPoolStatus::error);
     EXPECT_EQ(load.errors, wxArrayString(1, wxString("Line 3: Line is longer than 4096 characters.")));
 }
 

@@ -37,7 +37,7 @@ std::string newConfigurationFile(const std::string& checksum)
 std::string writePool(ConfigurationPool& pool)
 {
     wxMemoryOutputStream out;
-    EXPECT_EQ(pool.writeValuesToStream(out), cpstatNO_ERROR);
+    EXPECT_EQ(pool.writeValuesToStream(out), ConfigPoolStatus::noError);
     std::string bytes(out.GetLength(), '\0');
     out.CopyTo(bytes.data(), bytes.size());
     return bytes;
@@ -112,7 +112,7 @@ TEST_F(MetaConfigTest, ChecksumDependsOnValuesNotOnTheFileBytes)
 
     for (const std::string& variant : {edited, lfOnly}) {
         resetToDefaults(pool, false);
-        ASSERT_EQ(readPool(pool, variant), cpstatINCOMPLETE_READ);
+        ASSERT_EQ(readPool(pool, variant), ConfigPoolStatus::incompleteRead);
         EXPECT_EQ(formatChecksum(computeConfigurationChecksum(pool)), stored);
     }
 
@@ -132,7 +132,7 @@ TEST_F(MetaConfigTest, ChecksumChangesNothingInThePool)
     setPoolInt(pool, ConfigKey::RouteCount, 1);     // route 0 still inactive
     setPoolText(pool, routeKey(0), "1;1;0;2;");
     const std::string before = writePool(pool);
-    ASSERT_EQ(readPool(pool, "Nonsense=1\n"), cpstatERROR);
+    ASSERT_EQ(readPool(pool, "Nonsense=1\n"), ConfigPoolStatus::error);
     const wxArrayString errors = pool.getErrors();
     ASSERT_EQ(errors.size(), 1u);
 
@@ -166,7 +166,7 @@ TEST_F(MetaConfigTest, RoundTripKeepsEveryValue)
     buildConfigurationPool(other);
     resetToDefaults(other, false);
     // Unused routes are never written, so a saved file always reads as incomplete.
-    EXPECT_EQ(readPool(other, saved), cpstatINCOMPLETE_READ);
+    EXPECT_EQ(readPool(other, saved), ConfigPoolStatus::incompleteRead);
     EXPECT_TRUE(other.getErrors().IsEmpty());
     updateActiveItems(other); // as the window refresh after a read does
     EXPECT_EQ(writePool(other), saved);
@@ -181,8 +181,8 @@ TEST_F(MetaConfigTest, EveryItemGivenReadsComplete)
         item->getValue(value);
         text += (item->getKey() + "=" + value + "\n").ToStdString();
     }
-    EXPECT_EQ(readPool(pool, text), cpstatNO_ERROR);
-    EXPECT_EQ(readPool(pool, text + "SID0=0\n"), cpstatINCOMPLETE_READ) << "a key given twice counts twice";
+    EXPECT_EQ(readPool(pool, text), ConfigPoolStatus::noError);
+    EXPECT_EQ(readPool(pool, text + "SID0=0\n"), ConfigPoolStatus::incompleteRead) << "a key given twice counts twice";
 }
 
 TEST_F(MetaConfigTest, FourChannelFileReadsIncompleteWithoutErrors)
@@ -193,7 +193,7 @@ TEST_F(MetaConfigTest, FourChannelFileReadsIncompleteWithoutErrors)
     EXPECT_EQ(saved.find("Parity5="), std::string::npos);
 
     resetToDefaults(pool, false);
-    EXPECT_EQ(readPool(pool, saved), cpstatINCOMPLETE_READ);
+    EXPECT_EQ(readPool(pool, saved), ConfigPoolStatus::incompleteRead);
     EXPECT_TRUE(pool.getErrors().IsEmpty());
     EXPECT_EQ(poolInt(pool, ConfigKey::ChannelCount), 4);
 }
@@ -213,7 +213,7 @@ TEST_F(MetaConfigTest, BadLinesAreReportedByLineNumber)
                              "Serial=TOOLONG1\r\n"
                              "SID1=9\r\n";
     setPoolInt(pool, channelKey(ConfigKey::SID, 3), 7);
-    EXPECT_EQ(readPool(pool, text), cpstatERROR);
+    EXPECT_EQ(readPool(pool, text), ConfigPoolStatus::error);
     EXPECT_EQ(errorsOf(pool), (std::vector<std::string>{
                                   "Line 2: Invalid line format.",
                                   "Line 3: Unknown configuration key 'Bogus'.",
@@ -230,7 +230,7 @@ TEST_F(MetaConfigTest, BadLinesAreReportedByLineNumber)
 
 TEST_F(MetaConfigTest, LoneCarriageReturnsEndLines)
 {
-    EXPECT_EQ(readPool(pool, "SID0=3\rSID1=4\r\rSID2=5"), cpstatINCOMPLETE_READ);
+    EXPECT_EQ(readPool(pool, "SID0=3\rSID1=4\r\rSID2=5"), ConfigPoolStatus::incompleteRead);
     EXPECT_EQ(poolInt(pool, channelKey(ConfigKey::SID, 0)), 3);
     EXPECT_EQ(poolInt(pool, channelKey(ConfigKey::SID, 1)), 4);
     EXPECT_EQ(poolInt(pool, channelKey(ConfigKey::SID, 2)), 5);
@@ -241,10 +241,10 @@ TEST_F(MetaConfigTest, AtMost1025LinesAreRead)
     std::string lines;
     for (int i = 0; i < 1024; ++i)
         lines += ";\r\n";
-    EXPECT_EQ(readPool(pool, lines + "SID0=8\r\n"), cpstatINCOMPLETE_READ);
+    EXPECT_EQ(readPool(pool, lines + "SID0=8\r\n"), ConfigPoolStatus::incompleteRead);
     EXPECT_EQ(poolInt(pool, channelKey(ConfigKey::SID, 0)), 8);
 
-    EXPECT_EQ(readPool(pool, lines + "SID0=9\r\nSID1=9\r\n"), cpstatERROR);
+    EXPECT_EQ(readPool(pool, lines + "SID0=9\r\nSID1=9\r\n"), ConfigPoolStatus::error);
     EXPECT_EQ(errorsOf(pool), std::vector<std::string>{"Input file contains too many lines."});
     EXPECT_EQ(poolInt(pool, channelKey(ConfigKey::SID, 0)), 9) << "values read before the limit stay";
     EXPECT_EQ(poolInt(pool, channelKey(ConfigKey::SID, 1)), 0);
@@ -285,11 +285,11 @@ protected:
 TEST_F(MetaConfigTest, StreamFailuresAreReported)
 {
     FailingInputStream in("SID0=3\r\n");
-    EXPECT_EQ(pool.readValuesFromStream(in), cpstatSTREAM_ERROR);
+    EXPECT_EQ(pool.readValuesFromStream(in), ConfigPoolStatus::streamError);
     EXPECT_EQ(poolInt(pool, channelKey(ConfigKey::SID, 0)), 3);
 
     FailingOutputStream out;
-    EXPECT_EQ(pool.writeValuesToStream(out), cpstatSTREAM_ERROR);
+    EXPECT_EQ(pool.writeValuesToStream(out), ConfigPoolStatus::streamError);
     ASSERT_FALSE(pool.getErrors().IsEmpty());
     EXPECT_EQ(pool.getErrors()[0], "An error occured while saving configuration.\nPlease check that the file is writable.");
 }

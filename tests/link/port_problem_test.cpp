@@ -17,7 +17,7 @@
 
 #include "link/port_problem.h"
 #include "link/serial_port.h"
-#include "link/serial_ports.h"
+#include "link/port_discovery.h"
 #include "sim/pty_port.h"
 #include "support/temp_dir.h"
 #include "support/wx_print.h"
@@ -88,17 +88,17 @@ TEST(PortCauses, NamesThatAreNoPortsAreRefusedWithoutWaiting)
         PortCause cause;
         std::string text; // the sentence, or its start
     } cases[] = {
-        {dir.file("file"), ioERR_NOT_SERIAL, PortCause::NotSerial,
+        {dir.file("file"), ioERR_NOT_SERIAL, PortCause::notSerial,
          dir.file("file") + " is not a serial port (a regular file)."},
-        {dir.file("folder"), ioERR_NOT_SERIAL, PortCause::NotSerial,
+        {dir.file("folder"), ioERR_NOT_SERIAL, PortCause::notSerial,
          dir.file("folder") + " is not a serial port (a directory)."},
-        {dir.file("fifo"), ioERR_NOT_SERIAL, PortCause::NotSerial,
+        {dir.file("fifo"), ioERR_NOT_SERIAL, PortCause::notSerial,
          dir.file("fifo") + " is not a serial port (a FIFO)."},
-        {"/dev/null", ioERR_NOT_SERIAL, PortCause::NotSerial,
+        {"/dev/null", ioERR_NOT_SERIAL, PortCause::notSerial,
          "/dev/null is not a serial port (a device that is not a terminal)."},
-        {dir.file("removed"), ioERR_OPEN, PortCause::NotPresent,
+        {dir.file("removed"), ioERR_OPEN, PortCause::notPresent,
          dir.file("removed") + " is not present: unplugged, or a different name? "},
-        {"", ioERR_NAME, PortCause::NoPort, "No serial port is chosen. "},
+        {"", ioERR_NAME, PortCause::noPort, "No serial port is chosen. "},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.path);
@@ -121,7 +121,7 @@ TEST(PortCauses, NamesThatAreNoPortsAreRefusedWithoutWaiting)
 TEST(PortCauses, APortThatIsNotPresentIsToldWithThePortsThatAre)
 {
     PortProblem problem;
-    problem.cause = PortCause::NotPresent;
+    problem.cause = PortCause::notPresent;
     problem.port = "/dev/ttyUSB0";
     EXPECT_EQ(describePortProblem(problem),
               "/dev/ttyUSB0 is not present: unplugged, or a different name? No serial ports found.");
@@ -136,7 +136,7 @@ TEST(PortCauses, APortThatIsNotPresentIsToldWithThePortsThatAre)
 
     // What diagnosis finds is the computer's list of ports.
     const PortProblem found = diagnosePortFailure("/dev/vqn4-gone", IoFailure{ioERR_OPEN, ENOENT});
-    EXPECT_EQ(found.cause, PortCause::NotPresent);
+    EXPECT_EQ(found.cause, PortCause::notPresent);
     EXPECT_EQ(found.present, listSystemSerialPorts());
 }
 
@@ -197,7 +197,7 @@ TEST_F(PtyCauses, TwoProgramsNeverShareAPortRootOrNot)
     // A second opener in this program (root too) is refused at once, as in use.
     const Outcome second = openAndDiagnose(path);
     EXPECT_EQ(second.result, ioERR_BUSY);
-    EXPECT_EQ(second.problem.cause, PortCause::InUse);
+    EXPECT_EQ(second.problem.cause, PortCause::inUse);
 
     first.Close();
     EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "the lock goes with Close";
@@ -262,7 +262,7 @@ TEST_F(PtyCauses, InUseNamesTheProgramThatHoldsThePort)
 
     // Without a holder to name, the sentence says only what is known.
     PortProblem unnamed;
-    unnamed.cause = PortCause::InUse;
+    unnamed.cause = PortCause::inUse;
     unnamed.port = "/dev/ttyUSB0";
     EXPECT_EQ(describePortProblem(unnamed),
               "/dev/ttyUSB0 is in use by another program. Close it, then retry.");
@@ -280,14 +280,14 @@ TEST_F(PtyCauses, APortWhoseOtherSideClosesHasGoneAway)
     EXPECT_EQ(port.Write("x", 1), ioERR_GONE);
     EXPECT_EQ(port.lastFailure().osError, EIO);
     const PortProblem problem = diagnosePortFailure(port.getDeviceName(), port.lastFailure());
-    EXPECT_EQ(problem.cause, PortCause::Gone);
+    EXPECT_EQ(problem.cause, PortCause::gone);
     EXPECT_EQ(describePortProblem(problem),
               wxString::FromUTF8(path) + " went away: unplugged, or closed at the other end.");
     port.Close();
 
     // Opening it again finds it gone.
     const Outcome again = openAndDiagnose(path);
-    EXPECT_EQ(again.problem.cause, PortCause::NotPresent);
+    EXPECT_EQ(again.problem.cause, PortCause::notPresent);
 }
 
 TEST(PortCauses, EachErrnoOfAFailedOpenHasItsCause)
@@ -296,23 +296,23 @@ TEST(PortCauses, EachErrnoOfAFailedOpenHasItsCause)
         IoFailure failure;
         PortCause cause;
     } cases[] = {
-        {{ioERR_OPEN, ENOENT}, PortCause::NotPresent},
-        {{ioERR_OPEN, ENXIO}, PortCause::NotPresent},
-        {{ioERR_OPEN, ENODEV}, PortCause::NotPresent},
-        {{ioERR_OPEN, EIO}, PortCause::NotPresent},
-        {{ioERR_OPEN, EACCES}, PortCause::NoPermission},
-        {{ioERR_OPEN, EPERM}, PortCause::NoPermission},
-        {{ioERR_BUSY, EBUSY}, PortCause::InUse},
-        {{ioERR_BUSY, EWOULDBLOCK}, PortCause::InUse},
-        {{ioERR_OPEN, EISDIR}, PortCause::NotSerial},
-        {{ioERR_NOT_SERIAL, ENOTTY}, PortCause::NotSerial},
-        {{ioERR_SETTINGS, EINVAL}, PortCause::Settings},
-        {{ioERR_GONE, 0}, PortCause::Gone},
-        {{ioERR_GONE, EIO}, PortCause::Gone},
-        {{ioERR_TIMEOUT, 0}, PortCause::Stalled},
-        {{ioERR_IO, EBADF}, PortCause::Failed},
-        {{ioERR_OPEN, EMFILE}, PortCause::Failed},
-        {{ioERR_NAME, ENAMETOOLONG}, PortCause::NameTooLong},
+        {{ioERR_OPEN, ENOENT}, PortCause::notPresent},
+        {{ioERR_OPEN, ENXIO}, PortCause::notPresent},
+        {{ioERR_OPEN, ENODEV}, PortCause::notPresent},
+        {{ioERR_OPEN, EIO}, PortCause::notPresent},
+        {{ioERR_OPEN, EACCES}, PortCause::noPermission},
+        {{ioERR_OPEN, EPERM}, PortCause::noPermission},
+        {{ioERR_BUSY, EBUSY}, PortCause::inUse},
+        {{ioERR_BUSY, EWOULDBLOCK}, PortCause::inUse},
+        {{ioERR_OPEN, EISDIR}, PortCause::notSerial},
+        {{ioERR_NOT_SERIAL, ENOTTY}, PortCause::notSerial},
+        {{ioERR_SETTINGS, EINVAL}, PortCause::settings},
+        {{ioERR_GONE, 0}, PortCause::gone},
+        {{ioERR_GONE, EIO}, PortCause::gone},
+        {{ioERR_TIMEOUT, 0}, PortCause::stalled},
+        {{ioERR_IO, EBADF}, PortCause::failed},
+        {{ioERR_OPEN, EMFILE}, PortCause::failed},
+        {{ioERR_NAME, ENAMETOOLONG}, PortCause::nameTooLong},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.failure.osError);

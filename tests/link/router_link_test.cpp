@@ -109,9 +109,9 @@ protected:
 
 TEST_F(RouterLinkTest, AnsweredWithPayload)
 {
-    ASSERT_EQ(exchange(request('V')), rqstatOK);
+    ASSERT_EQ(exchange(request('V')), RequestStatus::ok);
     EXPECT_EQ(payloadText(), "VQN4 2.1.7");
-    ASSERT_EQ(exchange(request('S')), rqstatOK);
+    ASSERT_EQ(exchange(request('S')), RequestStatus::ok);
     EXPECT_EQ(driver->getResponse().getPayloadByte(0), 0);
     EXPECT_EQ(payloadText(1), "A1234;6;1");
 }
@@ -123,10 +123,10 @@ TEST_F(RouterLinkTest, TimeoutOnTheFirstTickAfterTheDeadline)
     ASSERT_TRUE(runEventLoopUntil([this] { return logged(" not answered"); }, 5000));
     clock.advance(400);
     driver->Notify(); // a tick at the deadline
-    EXPECT_EQ(driver->getStatus(), rqstatWAITING);
+    EXPECT_EQ(driver->getStatus(), RequestStatus::waiting);
     clock.advance(1);
     EXPECT_TRUE(runEventLoopUntil([this] { return driver->isComplete(); }, 5000)) << "a tick after it";
-    EXPECT_EQ(driver->getStatus(), rqstatTIMEOUT);
+    EXPECT_EQ(driver->getStatus(), RequestStatus::timeout);
 }
 
 // The answer is taken as soon as its bytes are in, from the event loop's watch on the port; the
@@ -140,15 +140,15 @@ TEST_F(RouterLinkTest, TheAnswerIsTakenWhenItArrivesWithoutATick)
         const std::size_t before = heard.size();
         driver->sendRequest(message, true, 4000);
         runEventLoopUntil([&] { return heard.size() > before; }, 5000);
-        return heard.size() == before + 1 ? heard.back() : rqstatIDLE;
+        return heard.size() == before + 1 ? heard.back() : RequestStatus::idle;
     };
-    ASSERT_EQ(hear(request('V')), rqstatOK);
+    ASSERT_EQ(hear(request('V')), RequestStatus::ok);
     EXPECT_EQ(payloadText(), "VQN4 2.1.7");
     simulator->router().addFault(fault("S:corrupt"));
-    ASSERT_EQ(hear(request('S')), rqstatOK) << "a broken copy first does not end the wait";
+    ASSERT_EQ(hear(request('S')), RequestStatus::ok) << "a broken copy first does not end the wait";
     simulator->router().addFault(fault("V:wrong-seq"));
-    EXPECT_EQ(hear(request('V')), rqstatBAD_RESPONSE);
-    EXPECT_EQ(heard, (std::vector<RequestStatus>{rqstatOK, rqstatOK, rqstatBAD_RESPONSE}));
+    EXPECT_EQ(hear(request('V')), RequestStatus::badResponse);
+    EXPECT_EQ(heard, (std::vector<RequestStatus>{RequestStatus::ok, RequestStatus::ok, RequestStatus::badResponse}));
     EXPECT_FALSE(driver->isWatchingInput()) << "nothing awaited: nothing watched";
 }
 
@@ -161,29 +161,29 @@ TEST_F(RouterLinkTest, AHangUpEndsTheWaitWithoutATick)
     ASSERT_TRUE(runEventLoopUntil([this] { return logged(" not answered"); }, 5000));
     simulator->stop();
     ASSERT_TRUE(runEventLoopUntil([this] { return driver->isComplete(); }, 5000));
-    EXPECT_EQ(driver->getStatus(), rqstatPORT_GONE);
+    EXPECT_EQ(driver->getStatus(), RequestStatus::portGone);
     EXPECT_EQ(driver->linkFailure().result, ioERR_GONE);
 }
 
 TEST_F(RouterLinkTest, ABadAnswerFirstEvenWhenAGoodOneFollows)
 {
     simulator->router().addFault(fault("V:stale-first"));
-    EXPECT_EQ(exchange(request('V')), rqstatBAD_RESPONSE);
+    EXPECT_EQ(exchange(request('V')), RequestStatus::badResponse);
 }
 
 TEST_F(RouterLinkTest, WrongSequenceOrCodeIsABadAnswer)
 {
     simulator->router().addFault(fault("V#1:wrong-seq"));
     simulator->router().addFault(fault("V#2:wrong-code"));
-    EXPECT_EQ(exchange(request('V')), rqstatBAD_RESPONSE);
-    EXPECT_EQ(exchange(request('V')), rqstatBAD_RESPONSE);
-    EXPECT_EQ(exchange(request('V')), rqstatOK);
+    EXPECT_EQ(exchange(request('V')), RequestStatus::badResponse);
+    EXPECT_EQ(exchange(request('V')), RequestStatus::badResponse);
+    EXPECT_EQ(exchange(request('V')), RequestStatus::ok);
 }
 
 TEST_F(RouterLinkTest, ACorruptedFrameThenTheGoodOne)
 {
     simulator->router().addFault(fault("S:corrupt"));
-    ASSERT_EQ(exchange(request('S')), rqstatOK);
+    ASSERT_EQ(exchange(request('S')), RequestStatus::ok);
     EXPECT_EQ(payloadText(1), "A1234;6;1");
 }
 
@@ -194,7 +194,7 @@ TEST_F(RouterLinkTest, ALateAnswerWithinTheTimeoutIsOk)
     driver->sendRequest(request('V'), true, 1000);
     clock.advance(1000); // the answer arrives at the deadline's last moment
     ASSERT_TRUE(runEventLoopUntil([this] { return driver->isComplete(); }, 5000));
-    EXPECT_EQ(driver->getStatus(), rqstatOK);
+    EXPECT_EQ(driver->getStatus(), RequestStatus::ok);
     EXPECT_GE((wxGetLocalTimeMillis() - start).ToLong(), 100);
 }
 
@@ -207,10 +207,10 @@ TEST_F(RouterLinkTest, FramesQueuedWhileStoppedAreReadAfterStart)
     pollfd arrived{port.descriptor(), POLLIN, 0};
     ASSERT_EQ(::poll(&arrived, 1, 5000), 1);
     runEventLoopFor(0);
-    EXPECT_EQ(driver->getStatus(), rqstatWAITING);
+    EXPECT_EQ(driver->getStatus(), RequestStatus::waiting);
     driver->start();
     runEventLoopUntil([this] { return driver->isComplete(); }, 2000);
-    EXPECT_EQ(driver->getStatus(), rqstatOK);
+    EXPECT_EQ(driver->getStatus(), RequestStatus::ok);
     EXPECT_EQ(payloadText(), "VQN4 2.1.7");
 }
 
@@ -224,7 +224,7 @@ TEST_F(RouterLinkTest, WriteAFileInPiecesVerifyAndMoveIt)
     ConfigMessage open = request('P');
     open.setFlags(ConfigMessage::kFirstPiece);
     open.appendString("\\tmpWrite.2");
-    ASSERT_EQ(exchange(open), rqstatOK);
+    ASSERT_EQ(exchange(open), RequestStatus::ok);
     ASSERT_EQ(driver->getResponse().getFlags(), 0);
     std::size_t sent = 0;
     while (sent < data.size()) {
@@ -232,13 +232,13 @@ TEST_F(RouterLinkTest, WriteAFileInPiecesVerifyAndMoveIt)
         piece.setFlags(0);
         sent += piece.appendFromStream(input, -1);
         piece.setFlags(sent < data.size() ? ConfigMessage::kMorePieces : 0);
-        ASSERT_EQ(exchange(piece), rqstatOK);
+        ASSERT_EQ(exchange(piece), RequestStatus::ok);
         ASSERT_EQ(driver->getResponse().getFlags(), 0);
     }
 
     ConfigMessage verify = request('I');
     verify.appendString("\\tmpWrite.2");
-    ASSERT_EQ(exchange(verify), rqstatOK);
+    ASSERT_EQ(exchange(verify), RequestStatus::ok);
     EXPECT_EQ(driver->getResponse().getFlags(), 0);
     EXPECT_EQ(driver->getResponse().getCrc(), crc16(data.data(), data.size()));
     EXPECT_EQ(driver->getResponse().getFileLength(), 1200);
@@ -250,7 +250,7 @@ TEST_F(RouterLinkTest, WriteAFileInPiecesVerifyAndMoveIt)
     move.setNoFlags();
     move.appendTerminatedString("\\tmpWrite.2");
     move.appendTerminatedString("\\vqn4.cfg");
-    ASSERT_EQ(exchange(move), rqstatOK);
+    ASSERT_EQ(exchange(move), RequestStatus::ok);
     EXPECT_EQ(driver->getResponse().getFlags(), 0);
     EXPECT_EQ(readFileBytes(files.file("vqn4.cfg")), data);
 }
@@ -269,7 +269,7 @@ TEST_F(RouterLinkTest, ReadAFileInPieces)
     std::vector<int> pieces;
     ConfigMessage next = first;
     for (;;) {
-        ASSERT_EQ(exchange(next), rqstatOK);
+        ASSERT_EQ(exchange(next), RequestStatus::ok);
         const ConfigMessage answer = driver->getResponse();
         ASSERT_EQ(answer.getFlags() & 0x02, 0);
         pieces.push_back(answer.getPayloadLength() - 1);
@@ -287,7 +287,7 @@ TEST_F(RouterLinkTest, ReadAFileInPieces)
 
 TEST_F(RouterLinkTest, TheSimulatorLogsEachRequestAndAnswer)
 {
-    ASSERT_EQ(exchange(request('V')), rqstatOK);
+    ASSERT_EQ(exchange(request('V')), RequestStatus::ok);
     runEventLoopUntil([this] { return logLines().size() >= 2; }, 1000);
     const auto lines = logLines();
     ASSERT_GE(lines.size(), 2u);
@@ -297,12 +297,12 @@ TEST_F(RouterLinkTest, TheSimulatorLogsEachRequestAndAnswer)
 
 TEST_F(RouterLinkTest, ClosingAndReopeningThePortBetweenRuns)
 {
-    ASSERT_EQ(exchange(request('V')), rqstatOK);
+    ASSERT_EQ(exchange(request('V')), RequestStatus::ok);
     driver->stop();
     port.Close();
     ASSERT_EQ(port.Open(), 0);
     driver->start();
-    EXPECT_EQ(exchange(request('V')), rqstatOK);
+    EXPECT_EQ(exchange(request('V')), RequestStatus::ok);
 }
 
 TEST(RouterLinkPaced, AnswersTakeTheirTimeOnTheLine)

@@ -51,7 +51,7 @@ protected:
 
 TEST_F(DriverTest, BeforeAnyRequest)
 {
-    EXPECT_EQ(driver.getStatus(), rqstatIDLE);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::idle);
     EXPECT_FALSE(driver.isComplete());
     EXPECT_TRUE(driver.hasFailed());
     EXPECT_FALSE(driver.isRunning());
@@ -62,7 +62,7 @@ TEST_F(DriverTest, SendsTheRequestAsOneFrame)
     driver.start();
     EXPECT_TRUE(driver.sendRequest(request('V', 0x12), true, 4000));
     EXPECT_EQ(port.written, bytes({0x00, 0xBB, 0x12, 0x56, 0xFF, 0xC0}));
-    EXPECT_EQ(driver.getStatus(), rqstatWAITING);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::waiting);
     EXPECT_FALSE(driver.isComplete());
     EXPECT_FALSE(driver.hasFailed());
 }
@@ -72,10 +72,10 @@ TEST_F(DriverTest, AnAnswerWithItsPayload)
     driver.start();
     driver.sendRequest(request('V', 0x12), true, 4000);
     driver.Notify();
-    EXPECT_EQ(driver.getStatus(), rqstatWAITING);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::waiting);
     port.incoming = answerFrame(0x12, 'v', "VQN4 2.1");
     driver.Notify();
-    EXPECT_EQ(driver.getStatus(), rqstatOK);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::ok);
     EXPECT_TRUE(driver.isComplete());
     EXPECT_FALSE(driver.hasFailed());
     wxString version;
@@ -89,16 +89,16 @@ TEST_F(DriverTest, TimeoutOnTheFirstTickAfterTheDeadline)
     driver.sendRequest(request('V', 1), true, 4000);
     driver.time.advance(4000);
     driver.Notify();
-    EXPECT_EQ(driver.getStatus(), rqstatWAITING); // at the deadline: not yet
+    EXPECT_EQ(driver.getStatus(), RequestStatus::waiting); // at the deadline: not yet
     driver.time.advance(1);
     driver.Notify();
-    EXPECT_EQ(driver.getStatus(), rqstatTIMEOUT);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::timeout);
     EXPECT_TRUE(driver.isComplete());
     EXPECT_TRUE(driver.hasFailed());
     // The outcome stays, whatever arrives later.
     port.incoming = answerFrame(1, 'v');
     driver.Notify();
-    EXPECT_EQ(driver.getStatus(), rqstatTIMEOUT);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::timeout);
 }
 
 TEST_F(DriverTest, APortThatWentAwayEndsTheRequestAtOnce)
@@ -107,7 +107,7 @@ TEST_F(DriverTest, APortThatWentAwayEndsTheRequestAtOnce)
     driver.sendRequest(request('V', 1), true, 4000);
     port.readError = ioERR_GONE; // hung up or unplugged
     driver.Notify();
-    EXPECT_EQ(driver.getStatus(), rqstatPORT_GONE);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::portGone);
     EXPECT_TRUE(driver.isComplete());
     EXPECT_TRUE(driver.hasFailed());
     EXPECT_EQ(driver.linkFailure().result, ioERR_GONE);
@@ -118,7 +118,7 @@ TEST_F(DriverTest, ARequestThatCannotBeWrittenToAGonePortFailsAtOnce)
     driver.start();
     port.writeError = ioERR_GONE;
     driver.sendRequest(request('V', 1), true, 4000);
-    EXPECT_EQ(driver.getStatus(), rqstatPORT_GONE);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::portGone);
     EXPECT_EQ(driver.linkFailure().result, ioERR_GONE);
 }
 
@@ -128,10 +128,10 @@ TEST_F(DriverTest, OtherPortErrorsWaitForTheTimeoutButAreKept)
     driver.sendRequest(request('V', 1), true, 4000);
     port.readError = ioERR_IO;
     driver.Notify();
-    EXPECT_EQ(driver.getStatus(), rqstatWAITING);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::waiting);
     driver.time.advance(4001);
     driver.Notify();
-    EXPECT_EQ(driver.getStatus(), rqstatTIMEOUT);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::timeout);
     EXPECT_EQ(driver.linkFailure().result, ioERR_IO);
 
     // The next request starts with a clean slate.
@@ -140,7 +140,7 @@ TEST_F(DriverTest, OtherPortErrorsWaitForTheTimeoutButAreKept)
     EXPECT_FALSE(driver.linkFailure().failed());
     port.incoming = answerFrame(2, 's', bytes({0}) + "A1;6;1");
     driver.Notify();
-    EXPECT_EQ(driver.getStatus(), rqstatOK);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::ok);
     EXPECT_FALSE(driver.linkFailure().failed());
 }
 
@@ -151,7 +151,7 @@ TEST_F(DriverTest, AnAnswerAtTheDeadlineStillCounts)
     driver.time.advance(4000);
     port.incoming = answerFrame(7, 's', bytes({0}) + "A1;6;1");
     driver.Notify();
-    EXPECT_EQ(driver.getStatus(), rqstatOK);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::ok);
 }
 
 TEST_F(DriverTest, TheFirstValidFrameDecidesEvenWhenTheRightOneFollows)
@@ -173,7 +173,7 @@ TEST_F(DriverTest, TheFirstValidFrameDecidesEvenWhenTheRightOneFollows)
         clocked.sendRequest(request('V', 0x12), true, 4000);
         line.incoming = row.first + answerFrame(0x12, 'v', "good");
         clocked.Notify();
-        EXPECT_EQ(clocked.getStatus(), rqstatBAD_RESPONSE);
+        EXPECT_EQ(clocked.getStatus(), RequestStatus::badResponse);
         EXPECT_TRUE(clocked.hasFailed());
     }
 }
@@ -185,11 +185,11 @@ TEST_F(DriverTest, BrokenFramesDoNotEndTheWait)
     port.incoming =
         answerFrame(3, 'i', "x", false) + bytes({0x00, 0xBB, 0xC0}) + answerFrame(3, 'i', bytes({0}));
     driver.Notify();
-    EXPECT_EQ(driver.getStatus(), rqstatWAITING);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::waiting);
     driver.Notify();
-    EXPECT_EQ(driver.getStatus(), rqstatWAITING);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::waiting);
     driver.Notify();
-    EXPECT_EQ(driver.getStatus(), rqstatOK);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::ok);
 }
 
 TEST_F(DriverTest, OneFrameATick)
@@ -208,15 +208,15 @@ TEST_F(DriverTest, AFrameWhileNothingIsAwaitedIsUsedUp)
     driver.sendRequest(request('V', 1), true, 4000);
     port.incoming = answerFrame(1, 'v');
     driver.Notify();
-    ASSERT_EQ(driver.getStatus(), rqstatOK);
+    ASSERT_EQ(driver.getStatus(), RequestStatus::ok);
     port.incoming = answerFrame(9, 'x');
     driver.Notify();
     EXPECT_TRUE(port.incoming.empty());
-    EXPECT_EQ(driver.getStatus(), rqstatOK);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::ok);
 
     driver.sendRequest(request('S', 2), true, 4000);
     driver.Notify();
-    EXPECT_EQ(driver.getStatus(), rqstatWAITING);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::waiting);
 }
 
 TEST_F(DriverTest, StoppedTakesNothingAndStartPicksUpWhatWaited)
@@ -227,11 +227,11 @@ TEST_F(DriverTest, StoppedTakesNothingAndStartPicksUpWhatWaited)
     EXPECT_FALSE(driver.isRunning());
     port.incoming = answerFrame(1, 'v');
     driver.Notify();
-    EXPECT_EQ(driver.getStatus(), rqstatWAITING);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::waiting);
     EXPECT_FALSE(port.incoming.empty());
     driver.start();
     driver.Notify();
-    EXPECT_EQ(driver.getStatus(), rqstatOK);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::ok);
 }
 
 TEST_F(DriverTest, APartialFrameFromAnEarlierRunSpoilsTheNextFrame)
@@ -246,9 +246,9 @@ TEST_F(DriverTest, APartialFrameFromAnEarlierRunSpoilsTheNextFrame)
     driver.sendRequest(request('V', 2), true, 4000);
     port.incoming = answerFrame(2, 'v') + answerFrame(2, 'v');
     driver.Notify(); // old bytes + the first answer: one frame, rejected by its check byte
-    EXPECT_EQ(driver.getStatus(), rqstatWAITING);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::waiting);
     driver.Notify();
-    EXPECT_EQ(driver.getStatus(), rqstatOK);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::ok);
 }
 
 TEST_F(DriverTest, ANewRequestClearsTheOldAnswer)
@@ -258,7 +258,7 @@ TEST_F(DriverTest, ANewRequestClearsTheOldAnswer)
     port.incoming = answerFrame(1, 'v', "old");
     driver.Notify();
     driver.sendRequest(request('V', 2), true, 4000);
-    EXPECT_EQ(driver.getStatus(), rqstatWAITING);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::waiting);
     EXPECT_FALSE(driver.getResponse().isValid());
     EXPECT_EQ(driver.getResponse().getPayloadLength(), 0);
 }
@@ -267,7 +267,7 @@ TEST_F(DriverTest, NoAnswerExpectedLeavesTheStatus)
 {
     driver.start();
     driver.sendRequest(request('B', 1), false, 4000);
-    EXPECT_EQ(driver.getStatus(), rqstatIDLE);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::idle);
     EXPECT_EQ(port.written.size(), 6u);
 }
 
@@ -279,7 +279,7 @@ TEST_F(DriverTest, TheRequestKeptIsTheOneSent)
     driver.sendRequest(message, true, 4000);
     port.incoming = answerFrame(0x40, 'i', bytes({1, 0, 0, 0, 0, 0, 0}));
     driver.Notify();
-    EXPECT_EQ(driver.getStatus(), rqstatOK);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::ok);
     EXPECT_EQ(driver.getResponse().getFlags(), 1);
 }
 

@@ -47,7 +47,7 @@ protected:
 
     void setChannel(const wxString& stem, int slot, const wxString& text)
     {
-        ASSERT_EQ(pool.findItem(channelKey(stem, slot))->parseValue(text, true), cpstatNO_ERROR)
+        ASSERT_EQ(pool.findItem(channelKey(stem, slot))->parseValue(text, true), ConfigPoolStatus::noError)
             << channelKey(stem, slot) << "=" << text;
     }
 

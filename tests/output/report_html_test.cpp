@@ -19,7 +19,7 @@ protected:
     {
         ConfigurationItem* item = pool.findItem(channelKey(stem, slot));
         ASSERT_NE(item, nullptr) << stem << slot;
-        ASSERT_EQ(item->parseValue(value, true), cpstatNO_ERROR) << stem << slot << "=" << value;
+        ASSERT_EQ(item->parseValue(value, true), ConfigPoolStatus::noError) << stem << slot << "=" << value;
     }
 
     ConfigurationPool pool;

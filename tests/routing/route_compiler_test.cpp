@@ -529,7 +529,7 @@ TEST_F(RouteCompilerTest, RowLongerThanItsStoredRouteCanBeIsASyntaxError)
         // Stored anyway, exactly what fits is loaded again from the saved file.
         compiler.writeRoutesToPool();
         wxMemoryOutputStream file;
-        ASSERT_EQ(pool.writeValuesToStream(file), cpstatNO_ERROR);
+        ASSERT_EQ(pool.writeValuesToStream(file), ConfigPoolStatus::noError);
         ConfigurationPool loaded;
         buildConfigurationPool(loaded);
         wxMemoryInputStream input(file);

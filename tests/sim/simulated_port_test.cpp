@@ -91,7 +91,7 @@ std::string deviceInformation(const SimulatedPort& simulated)
     driver.sendRequest(request, true, 4000);
     runEventLoopUntil([&] { return driver.isComplete(); }, 5000);
     wxString text;
-    if (driver.getStatus() == rqstatOK)
+    if (driver.getStatus() == RequestStatus::ok)
         driver.getResponse().getPayloadString(text, 1);
     driver.stop();
     port.Close();

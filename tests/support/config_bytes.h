@@ -12,7 +12,7 @@
 inline std::string savedConfigurationBytes(ConfigurationPool& pool)
 {
     wxMemoryOutputStream out;
-    EXPECT_EQ(writeConfiguration(pool, out), cpstatNO_ERROR);
+    EXPECT_EQ(writeConfiguration(pool, out), ConfigPoolStatus::noError);
     std::string bytes(out.GetLength(), '\0');
     out.CopyTo(bytes.data(), bytes.size());
     return bytes;

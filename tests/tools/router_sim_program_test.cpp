@@ -12,7 +12,7 @@
 
 #include "link/router_slip_driver.h"
 #include "link/serial_port.h"
-#include "link/serial_ports.h"
+#include "link/port_discovery.h"
 #include "support/event_loop.h"
 #include "support/temp_dir.h"
 #include "support/wx_print.h"
@@ -139,7 +139,7 @@ TEST(RouterSimProgram, AnnouncedListedAnsweringAndWithdrawn)
     info.setSequence(0x21);
     driver.sendRequest(info, true, 4000);
     runEventLoopUntil([&] { return driver.isComplete(); }, 5000);
-    ASSERT_EQ(driver.getStatus(), rqstatOK);
+    ASSERT_EQ(driver.getStatus(), RequestStatus::ok);
     wxString text;
     driver.getResponse().getPayloadString(text, 1);
     EXPECT_EQ(text, "SIMTEST;6;1");

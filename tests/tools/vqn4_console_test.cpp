@@ -36,7 +36,7 @@ TEST(Vqn4Console, ProgressOffATerminalIsALinePerTenPercentOrSecond)
 
     std::ostringstream quietErr;
     Console quiet(out, quietErr, false);
-    quiet.setVerbosity(Console::quiet);
+    quiet.setVerbosity(Console::Verbosity::quiet);
     quiet.progress(50);
     quiet.note("a note");
     quiet.error("an error");
@@ -153,9 +153,9 @@ TEST(Vqn4TerminalView, LogLinesByVerbosity)
                                  "Cause : /dev/pts/3 went away: unplugged, or closed at the other end.\n"
                                  "File 'x' =>  **FAILED** CRC check\n";
     const std::string warning = "WARNING : Writing configuration from different device (serial R9)\n";
-    EXPECT_EQ(shown(Console::quiet), deviceError + failures);
-    EXPECT_EQ(shown(Console::normal), warning + deviceError + failures);
-    EXPECT_EQ(shown(Console::verbose), "Opening Port /dev/pts/3\nFirmware Version : **FAILED** WARNING\n"
+    EXPECT_EQ(shown(Console::Verbosity::quiet), deviceError + failures);
+    EXPECT_EQ(shown(Console::Verbosity::normal), warning + deviceError + failures);
+    EXPECT_EQ(shown(Console::Verbosity::verbose), "Opening Port /dev/pts/3\nFirmware Version : **FAILED** WARNING\n"
                                        "Configuration (1200 bytes)\n" +
                                            warning + deviceError + failures);
 }
@@ -175,7 +175,7 @@ TEST(Vqn4TerminalView, QuestionsAreAnsweredByTheirOptionAndBoxesByTheirKind)
                          "answer Yes.\nSerial Number Mismatch: Write anyway?\nAnswered Yes.\n"
                          "Firmware Update: Proceed?\nAnswered No: give --confirm (or --yes) to answer Yes.\n");
 
-    console.setVerbosity(Console::quiet);
+    console.setVerbosity(Console::Verbosity::quiet);
     err.str("");
     accepting.showMessage("Firmware successfully written.\n", "Firmware Update Complete", BoxKind::completion);
     accepting.showMessage("Can't open the serial port\n", "Can't Serial Port", BoxKind::error);

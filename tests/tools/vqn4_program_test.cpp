@@ -22,7 +22,7 @@
 #include "device/package_maker.h"
 #include "device/procedure_harness.h"
 #include "device/read_procedure.h"
-#include "link/serial_ports.h"
+#include "link/port_discovery.h"
 #include "sim/simulated_port.h"
 #include "support/config_bytes.h"
 #include "support/event_loop.h"

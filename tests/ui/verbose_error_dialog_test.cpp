@@ -151,7 +151,7 @@ TEST_F(VerboseErrorDialogTest, PoolErrorsAreAppendedInOrder)
     ConfigurationPool pool;
     buildConfigurationPool(pool);
     wxStringInputStream input("SID0=300\r\nBogus=1\r\n");
-    ASSERT_EQ(pool.readValuesFromStream(input), cpstatERROR);
+    ASSERT_EQ(pool.readValuesFromStream(input), ConfigPoolStatus::error);
 
     VerboseErrorDialog dialog(parent, wxID_ANY, "t", "m", wxOK);
     dialog.addErrorDetails(pool);

@@ -12,7 +12,7 @@
 
 #include "common/command_line.h"
 #include "link/serial_port.h"
-#include "link/serial_ports.h"
+#include "link/port_discovery.h"
 #include "sim/router_simulator.h"
 
 namespace {

@@ -67,7 +67,7 @@ struct OpenablePort {
 
 // Makes a port name of the command line ready to open: a device path as given, or for "sim" and
 // "sim:NAME" a simulated router started for this run, which lives as long as *port. Returns
-// kExitSuccess, or the exit status after saying why not (bad usage for a name that cannot be one,
+// ExitStatus::success, or the exit status after saying why not (bad usage for a name that cannot be one,
 // failure for a simulated router that cannot start).
 int resolvePort(Invocation& run, const std::string& given, OpenablePort* port);
 
@@ -128,7 +128,7 @@ private:
 using RouterJobs = std::vector<std::unique_ptr<RouterJob>>;
 
 // The --port options (given once or more), each made ready to open as resolvePort does, a job
-// each; kExitSuccess, or the exit status after saying why not. A port given twice is refused.
+// each; ExitStatus::success, or the exit status after saying why not. A port given twice is refused.
 int routerJobs(Invocation& run, RouterJobs* jobs);
 
 // Runs the started procedures of the jobs side by side on the toolkit's loop until each has

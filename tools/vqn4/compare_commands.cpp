@@ -121,7 +121,7 @@ int runDiff(Invocation& run)
     ConfigurationPool a;
     ConfigurationPool b;
     if (!openConfiguration(run, run.word(0), a) || !openConfiguration(run, run.word(1), b))
-        return kExitUsage;
+        return ExitStatus::usage;
     const Differences differences = compareConfigurations(a, b, {});
     bool shown = true;
     if (run.has("json")) {
@@ -136,8 +136,8 @@ int runDiff(Invocation& run)
         shown = run.console.result(differencesText(differences));
     }
     if (!shown)
-        return kExitUsage;
-    return differences.empty() ? kExitSuccess : kExitFailure;
+        return ExitStatus::usage;
+    return differences.empty() ? ExitStatus::success : ExitStatus::failure;
 }
 
 namespace
@@ -166,16 +166,16 @@ public:
 };
 
 struct VerifyOutcome {
-    enum Result { matches, differs, failed };
-    Result result = failed;
+    enum class Result { matches, differs, failed };
+    Result result = Result::failed;
     wxString reason; // when failed
     Differences differences;
 };
 
 const char* resultName(VerifyOutcome::Result result)
 {
-    return result == VerifyOutcome::matches   ? "matches"
-           : result == VerifyOutcome::differs ? "differs"
+    return result == VerifyOutcome::Result::matches   ? "matches"
+           : result == VerifyOutcome::Result::differs ? "differs"
                                               : "failed";
 }
 
@@ -193,7 +193,7 @@ VerifyOutcome verifyRead(RouterJob& job, ConfigurationPool& found, Configuration
     }
     outcome.differences = compareConfigurations(
         expected, found, {ConfigKey::FirmwareVersion, ConfigKey::Serial, ConfigKey::ChannelCount});
-    outcome.result = outcome.differences.empty() ? VerifyOutcome::matches : VerifyOutcome::differs;
+    outcome.result = outcome.differences.empty() ? VerifyOutcome::Result::matches : VerifyOutcome::Result::differs;
     return outcome;
 }
 
@@ -201,9 +201,9 @@ VerifyOutcome verifyRead(RouterJob& job, ConfigurationPool& found, Configuration
 // the differences.
 void jsonOutcome(JsonWriter& json, const VerifyOutcome& outcome)
 {
-    json.member("matches", outcome.result == VerifyOutcome::matches);
+    json.member("matches", outcome.result == VerifyOutcome::Result::matches);
     json.key("reason");
-    outcome.result == VerifyOutcome::failed ? json.value(outcome.reason) : json.null();
+    outcome.result == VerifyOutcome::Result::failed ? json.value(outcome.reason) : json.null();
     jsonDifferences(json, outcome.differences, "file", "router");
 }
 
@@ -213,10 +213,10 @@ bool reportVerify(Invocation& run, const wxString& portName, const VerifyOutcome
 {
     const wxString file = argumentFileName(run.word(0));
     switch (outcome.result) {
-    case VerifyOutcome::matches:
+    case VerifyOutcome::Result::matches:
         run.console.note("The router on " + portName + " holds " + file + ".");
         return true;
-    case VerifyOutcome::differs: {
+    case VerifyOutcome::Result::differs: {
         run.console.error("vqn4: the router on " + portName + " differs from " + file + " in " +
                           differenceCount(outcome.differences) + " (file -> router):");
         wxString lines = differencesText(outcome.differences);
@@ -226,7 +226,7 @@ bool reportVerify(Invocation& run, const wxString& portName, const VerifyOutcome
         }
         return run.console.result(lines);
     }
-    case VerifyOutcome::failed:
+    case VerifyOutcome::Result::failed:
         run.failure(outcome.reason);
         return true;
     }
@@ -242,14 +242,14 @@ int runVerify(Invocation& run)
         return status;
     ConfigurationPool expected;
     if (!openConfiguration(run, run.word(0), expected))
-        return kExitFailure;
+        return ExitStatus::failure;
     // Write refuses such a file: no router can hold it.
     RouteCompiler compiler(expected);
     compiler.readRoutesFromPool();
     if (!compiler.compile(nullptr)) {
         run.console.error(captioned(kRouteTableInvalidCaption, kRouteTableInvalidText));
         printErrors(run.console, compiler.getErrors());
-        return kExitFailure;
+        return ExitStatus::failure;
     }
 
     const std::vector<std::unique_ptr<ConfigurationPool>> found = readRouters(run.console, jobs);
@@ -257,7 +257,7 @@ int runVerify(Invocation& run)
     for (size_t i = 0; i < jobs.size(); ++i) {
         RouterJob& job = *jobs[i];
         const VerifyOutcome& outcome = outcomes[&job] = verifyRead(job, *found[i], expected);
-        job.succeeded = outcome.result == VerifyOutcome::matches;
+        job.succeeded = outcome.result == VerifyOutcome::Result::matches;
         job.resultWord = resultName(outcome.result);
     }
 
@@ -284,5 +284,5 @@ int runVerify(Invocation& run)
         shown = reportJobs(run, jobs, [&](JsonWriter& json, const RouterJob& job) { jsonOutcome(json, outcomes[&job]); }) &&
                 shown;
     }
-    return shown ? jobsStatus(jobs) : kExitFailure;
+    return shown ? jobsStatus(jobs) : ExitStatus::failure;
 }

@@ -81,19 +81,19 @@ void Console::error(const wxString& text)
 
 void Console::warning(const wxString& text)
 {
-    if (verbosity_ != quiet)
+    if (verbosity_ != Verbosity::quiet)
         message(text);
 }
 
 void Console::note(const wxString& text)
 {
-    if (verbosity_ != quiet)
+    if (verbosity_ != Verbosity::quiet)
         message(text);
 }
 
 void Console::detail(const wxString& text)
 {
-    if (verbosity_ == verbose)
+    if (verbosity_ == Verbosity::verbose)
         message(text);
 }
 
@@ -118,7 +118,7 @@ void Console::message(const wxString& text)
 
 void Console::progress(int percent)
 {
-    if (verbosity_ != quiet)
+    if (verbosity_ != Verbosity::quiet)
         root_->showProgress(line_, std::clamp(percent, 0, 100));
 }
 

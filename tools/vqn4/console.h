@@ -8,12 +8,13 @@
 
 #include <wx/string.h>
 
-// Exit statuses of the vqn4 program.
-enum ExitStatus {
-    kExitSuccess = 0,
-    kExitFailure = 1, // the operation failed or a question was refused
-    kExitUsage = 2,   // the command line is wrong
-};
+// Exit statuses of the vqn4 program: numbers the shell sees, so plain ints (an interrupted run
+// ends with 128 + the signal's number besides these).
+namespace ExitStatus {
+constexpr int success = 0;
+constexpr int failure = 1; // the operation failed or a question was refused
+constexpr int usage = 2;   // the command line is wrong
+} // namespace ExitStatus
 
 // The program's two output streams and their conventions: results on standard output; messages,
 // log lines and progress on standard error, filtered by the verbosity. Progress is a bar redrawn
@@ -25,7 +26,7 @@ enum ExitStatus {
 // bytes on a standard output that is a terminal likewise (redirected, they go out exactly).
 class Console {
 public:
-    enum Verbosity { quiet, normal, verbose };
+    enum class Verbosity { quiet, normal, verbose };
 
     Console(std::ostream& out, std::ostream& err, bool errIsTerminal, bool outIsTerminal = false);
     // The console of one of several operations side by side (a router of a many-router run),
@@ -84,7 +85,7 @@ private:
     std::ostream& err_;
     bool errIsTerminal_;
     bool outIsTerminal_;
-    Verbosity verbosity_ = normal;
+    Verbosity verbosity_ = Verbosity::normal;
     std::function<long long()> clock_;
     // The root's: every operation's line, and how many bars are on the screen.
     std::vector<ProgressLine> lines_;

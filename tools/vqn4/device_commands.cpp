@@ -21,7 +21,7 @@
 #include "device/write_command.h"
 #include "device/write_procedure.h"
 #include "link/serial_port.h"
-#include "link/serial_ports.h"
+#include "link/port_discovery.h"
 #include "output/write_files.h"
 #include "routing/route_compiler.h"
 #include "vqn4/vqn4_cli.h"
@@ -39,13 +39,13 @@ int resolvePort(Invocation& run, const std::string& given, OpenablePort* port)
         if (!port->simulator)
             return run.failure(wxString::FromUTF8("the simulated router cannot start: " + error));
         port->device = wxString::FromUTF8(port->simulator->devicePath());
-        return kExitSuccess;
+        return ExitStatus::success;
     }
     if (given.size() > RouterPort::kMaxDeviceNameLength) {
         return run.usageError(wxString::Format("the device name %s is longer than %d bytes; use a shorter path to it",
                                                port->device, static_cast<int>(RouterPort::kMaxDeviceNameLength)));
     }
-    return kExitSuccess;
+    return ExitStatus::success;
 }
 
 namespace {
@@ -99,7 +99,7 @@ int routerJobs(Invocation& run, RouterJobs* jobs)
             return status;
         jobs->back()->port.configurePort(jobs->back()->target.device, routerLinkSettings());
     }
-    return kExitSuccess;
+    return ExitStatus::success;
 }
 
 void runJobs(Console& console, const RouterJobs& jobs)
@@ -273,7 +273,7 @@ std::string routerFileName(const std::string& pattern, const std::string& port, 
 // With {port} or {serial} in -o, before any router is spoken to: each file can be made, and when
 // the names are known ({port} alone), none is named twice and the overwrite question is asked of
 // each that exists. {serial} files exist or not only once each router has told its number.
-// kExitSuccess, or the exit status after saying why not.
+// ExitStatus::success, or the exit status after saying why not.
 int routerFilesMayBeWritten(Invocation& run, const RouterJobs& jobs, const std::string& pattern)
 {
     const size_t slash = pattern.rfind('/');
@@ -287,9 +287,9 @@ int routerFilesMayBeWritten(Invocation& run, const RouterJobs& jobs, const std::
             return run.usageError("-o names the file " + wxString::FromUTF8(name) + " for two ports; use {serial}");
         names.push_back(name);
         if (!outputPathMayBeWritten(run, name, namesKnown))
-            return kExitFailure;
+            return ExitStatus::failure;
     }
-    return kExitSuccess;
+    return ExitStatus::success;
 }
 
 } // namespace
@@ -323,7 +323,7 @@ bool reportJobs(Invocation& run, const RouterJobs& jobs, const std::function<voi
 {
     if (run.has("json")) {
         JsonWriter json;
-        json.beginObject().member("ok", jobsStatus(jobs) == kExitSuccess).key("routers").beginArray();
+        json.beginObject().member("ok", jobsStatus(jobs) == ExitStatus::success).key("routers").beginArray();
         for (const auto& job : jobs) {
             json.beginObject().member("port", wxString::FromUTF8(job->given)).member("result", job->resultWord);
             json.key("deviceError");
@@ -358,14 +358,14 @@ bool reportJobs(Invocation& run, const RouterJobs& jobs, const std::function<voi
 int summarizeJobs(Invocation& run, const RouterJobs& jobs)
 {
     if ((jobs.size() > 1 || run.has("json")) && !reportJobs(run, jobs))
-        return kExitFailure;
+        return ExitStatus::failure;
     return jobsStatus(jobs);
 }
 
 int jobsStatus(const RouterJobs& jobs)
 {
     const bool all = std::all_of(jobs.begin(), jobs.end(), [](const auto& job) { return job->succeeded; });
-    return all ? kExitSuccess : kExitFailure;
+    return all ? ExitStatus::success : ExitStatus::failure;
 }
 
 int runPorts(Invocation& run)
@@ -381,13 +381,13 @@ int runPorts(Invocation& run)
             json.beginObject().member("path", port.path).member("description", port.description).endObject();
         json.beginObject().member("path", wxString(kSimulatedPortName)).member("description", simulatedDescription);
         json.endObject().endArray().endObject();
-        return run.console.resultBytes(json.text()) ? kExitSuccess : kExitFailure;
+        return run.console.resultBytes(json.text()) ? ExitStatus::success : ExitStatus::failure;
     }
     wxString text;
     for (const SerialPortEntry& port : ports)
         text += port.path + "\t" + port.description + "\n";
     text += wxString(kSimulatedPortName) + "\t" + simulatedDescription + "\n";
-    return run.console.result(text) ? kExitSuccess : kExitFailure;
+    return run.console.result(text) ? ExitStatus::success : ExitStatus::failure;
 }
 
 // As the Read command on each router: the pool at its defaults, the read, the decisions on what
@@ -408,7 +408,7 @@ int runRead(Invocation& run)
         if (const int status = routerFilesMayBeWritten(run, jobs, output))
             return status;
     } else if (!outputMayBeWritten(run)) {
-        return run.has("output") && output.empty() ? kExitUsage : kExitFailure;
+        return run.has("output") && output.empty() ? ExitStatus::usage : ExitStatus::failure;
     }
 
     const std::vector<std::unique_ptr<ConfigurationPool>> pools = readRouters(run.console, jobs);
@@ -460,14 +460,14 @@ int runWrite(Invocation& run)
         return status;
     wxDateTime now;
     if (!generationTime(run, &now))
-        return kExitUsage;
+        return ExitStatus::usage;
 
     ConfigurationPool pool;
     if (!openConfiguration(run, run.word(0), pool))
-        return kExitFailure;
+        return ExitStatus::failure;
     TerminalWriteCommand front(run, jobs, pool);
     if (runWriteCommand(pool, front, now) == WriteCommandResult::stopped)
-        return kExitFailure;
+        return ExitStatus::failure;
     return summarizeJobs(run, jobs);
 }
 
@@ -484,7 +484,7 @@ int runFirmware(Invocation& run)
         procedure->start();
         if (!procedure->isPackageLoaded()) {
             job->view.finish();
-            return kExitFailure;
+            return ExitStatus::failure;
         }
         job->start(std::move(procedure));
     }
@@ -494,7 +494,7 @@ int runFirmware(Invocation& run)
         if (update.awaitsWrite()) { // the confirmation was refused
             for (const auto& each : jobs)
                 each->view.finish();
-            return kExitFailure;
+            return ExitStatus::failure;
         }
     }
     runJobs(run.console, jobs);

@@ -43,7 +43,7 @@ int saveEdited(Invocation& run, ConfigurationPool& pool)
     else if (!routesCompile(pool))
         run.console.note("Routes: the table does not compile; Save and Write refuse it until it does "
                          "('vqn4 check' tells why).");
-    return saveConfigurationTo(run, pool, run.word(0)) ? kExitSuccess : kExitFailure;
+    return saveConfigurationTo(run, pool, run.word(0)) ? ExitStatus::success : ExitStatus::failure;
 }
 
 wxString settingRefusalText(const ItemSetting& setting)
@@ -81,7 +81,7 @@ int runSet(Invocation& run)
     }
     ConfigurationPool pool;
     if (!openConfiguration(run, run.word(0), pool))
-        return kExitFailure;
+        return ExitStatus::failure;
 
     const bool routesValidBefore = routesCompile(pool);
     bool refused = false;
@@ -100,7 +100,7 @@ int runSet(Invocation& run)
     }
     if (refused) {
         run.console.error("Nothing was saved.");
-        return kExitFailure;
+        return ExitStatus::failure;
     }
     return saveEdited(run, pool);
 }
@@ -109,7 +109,7 @@ int runGet(Invocation& run)
 {
     ConfigurationPool pool;
     if (!openConfiguration(run, run.word(0), pool))
-        return kExitFailure;
+        return ExitStatus::failure;
     wxString values;
     bool allFound = true;
     for (size_t i = 1; i < run.arguments.words.size(); ++i) {
@@ -124,15 +124,15 @@ int runGet(Invocation& run)
     }
     // A script reads the values line by line: all of them or none.
     if (!allFound)
-        return kExitFailure;
-    return run.console.result(values) ? kExitSuccess : kExitFailure;
+        return ExitStatus::failure;
+    return run.console.result(values) ? ExitStatus::success : ExitStatus::failure;
 }
 
 int runRouteList(Invocation& run)
 {
     ConfigurationPool pool;
     if (!openConfiguration(run, run.word(0), pool))
-        return kExitFailure;
+        return ExitStatus::failure;
     RouteCompiler compiler(pool);
     compiler.readRoutesFromPool();
     wxString text;
@@ -143,14 +143,14 @@ int runRouteList(Invocation& run)
                 "\t" + field(cells.sourceChannel) + "\t" + field(cells.sourceStreams) + "\t" +
                 field(cells.destinationChannels) + "\t" + field(cells.notes) + "\n";
     }
-    return run.console.result(text) ? kExitSuccess : kExitFailure;
+    return run.console.result(text) ? ExitStatus::success : ExitStatus::failure;
 }
 
 int runRouteAdd(Invocation& run)
 {
     ConfigurationPool pool;
     if (!openConfiguration(run, run.word(0), pool))
-        return kExitFailure;
+        return ExitStatus::failure;
     const RouteGridRow row{run.has("disabled") ? "0" : "1", argumentText(run.word(1)),
                            argumentText(run.word(2)), argumentText(run.word(3)),
                            argumentText(run.arguments.value("notes"))};
@@ -159,7 +159,7 @@ int runRouteAdd(Invocation& run)
         run.console.error(captioned(edit.caption, edit.message));
         printErrors(run.console, edit.messages);
         run.console.error("Nothing was saved.");
-        return kExitFailure;
+        return ExitStatus::failure;
     }
     run.console.note("Added route " + edit.label + ".");
     return saveEdited(run, pool);
@@ -169,12 +169,12 @@ int runRouteDelete(Invocation& run)
 {
     ConfigurationPool pool;
     if (!openConfiguration(run, run.word(0), pool))
-        return kExitFailure;
+        return ExitStatus::failure;
     const RouteTableEdit edit = deleteRoute(pool, argumentText(run.word(1)));
     if (!edit.done) {
         run.console.error(captioned(edit.caption, edit.message));
         run.console.error("Nothing was saved.");
-        return kExitFailure;
+        return ExitStatus::failure;
     }
     run.console.note("Deleted route " + edit.label + "; the routes after it moved up one label.");
     return saveEdited(run, pool);

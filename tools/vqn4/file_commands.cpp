@@ -90,13 +90,13 @@ QuestionPolicy Invocation::policy(const std::string& option) const
 int Invocation::usageError(const wxString& text) const
 {
     console.error("vqn4: " + text);
-    return kExitUsage;
+    return ExitStatus::usage;
 }
 
 int Invocation::failure(const wxString& text) const
 {
     console.error("vqn4: " + text);
-    return kExitFailure;
+    return ExitStatus::failure;
 }
 
 wxString messageLines(const wxArrayString& messages)
@@ -238,14 +238,14 @@ bool saveConfigurationTo(Invocation& run, ConfigurationPool& pool, const std::st
 int runNew(Invocation& run)
 {
     if (!outputMayBeWritten(run))
-        return kExitFailure;
+        return ExitStatus::failure;
     ConfigurationPool pool;
     buildConfigurationPool(pool);
     resetToDefaults(pool, false);
     setPoolInt(pool, ConfigKey::ChannelCount, kChannelCount);
     resetToDefaults(pool, true);
     run.console.note("Routes: none yet; Save and Write need at least one.");
-    return saveConfiguration(run, pool) ? kExitSuccess : kExitFailure;
+    return saveConfiguration(run, pool) ? ExitStatus::success : ExitStatus::failure;
 }
 
 namespace {
@@ -255,7 +255,7 @@ wxString checkReportText(const ConfigFileLoad& load, const RouteCompiler& compil
     wxString report = messageLines(load.errors);
     if (load.hasItemsInError()) {
         report += wxString::Format("Items: %d in error. ", static_cast<int>(load.errors.size()));
-        report += load.status == cpstatSTREAM_ERROR ? "The file could not be read to its end.\n"
+        report += load.status == ConfigPoolStatus::streamError ? "The file could not be read to its end.\n"
                                                     : "Open asks whether to load the rest of the file.\n";
         report += "Checksum: not compared (items in error).\n";
     } else {
@@ -289,7 +289,7 @@ std::string checkReportJson(const std::string& path, const ConfigFileLoad& load,
     json.member("ok", load.loadsSilently() && routesValid).member("loadsSilently", load.loadsSilently());
     json.key("items").beginObject();
     json.member("inError", static_cast<int>(load.hasItemsInError() ? load.errors.size() : 0));
-    json.member("readToEnd", load.status != cpstatSTREAM_ERROR);
+    json.member("readToEnd", load.status != ConfigPoolStatus::streamError);
     jsonTexts(json, "messages", load.errors);
     json.endObject();
     json.key("checksum").beginObject();
@@ -315,7 +315,7 @@ int runCheck(Invocation& run)
     buildConfigurationPool(pool);
     ConfigFileLoad load;
     if (!loadFile(run, run.word(0), pool, &load))
-        return kExitFailure;
+        return ExitStatus::failure;
 
     resetToDefaults(pool, true);
     RouteCompiler compiler(pool);
@@ -324,7 +324,7 @@ int runCheck(Invocation& run)
     const bool shown = run.has("json")
                            ? run.console.resultBytes(checkReportJson(run.word(0), load, compiler, routesValid))
                            : run.console.result(checkReportText(load, compiler, routesValid));
-    return shown && load.loadsSilently() && routesValid ? kExitSuccess : kExitFailure;
+    return shown && load.loadsSilently() && routesValid ? ExitStatus::success : ExitStatus::failure;
 }
 
 int runRender(Invocation& run)
@@ -342,21 +342,21 @@ int runRender(Invocation& run)
         return run.usageError("say what to render: --router-config, --driver-script, --meta or --report");
     wxDateTime now;
     if (!generationTime(run, &now))
-        return kExitUsage;
+        return ExitStatus::usage;
 
     ConfigurationPool pool;
     if (!openConfiguration(run, run.word(0), pool))
-        return kExitFailure;
+        return ExitStatus::failure;
 
     if (kind == "report") {
         wxString html;
         configurationToHtml(pool, html);
-        return run.console.result(html) ? kExitSuccess : kExitFailure;
+        return run.console.result(html) ? ExitStatus::success : ExitStatus::failure;
     }
     WriteFileBytes files;
     if (!generateWriteFiles(run, pool, now, &files))
-        return kExitFailure;
+        return ExitStatus::failure;
     const std::string& chosen =
         kind == "router-config" ? files.router : kind == "driver-script" ? files.script : files.meta;
-    return run.console.resultBytes(chosen) ? kExitSuccess : kExitFailure;
+    return run.console.resultBytes(chosen) ? ExitStatus::success : ExitStatus::failure;
 }

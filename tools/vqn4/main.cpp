@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     wxInitializer toolkit;
     if (!toolkit.IsOk()) {
         std::fprintf(stderr, "vqn4: could not initialise the toolkit\n");
-        return kExitFailure;
+        return ExitStatus::failure;
     }
     keepFileNameBytes();
     const std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());

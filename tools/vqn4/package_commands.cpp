@@ -36,7 +36,7 @@ int runPackageCreate(Invocation& run)
     options.description = run.arguments.value("description");
     if (!numberOption(run, "min", &options.platformVerMin) || !numberOption(run, "max", &options.platformVerMax) ||
         !numberOption(run, "device-type", &options.deviceType))
-        return kExitUsage;
+        return ExitStatus::usage;
 
     const PackageBuildResult result = buildPackage(options);
     if (!result.ok)
@@ -45,7 +45,7 @@ int runPackageCreate(Invocation& run)
         run.console.result(wxString::Format("Packed %d file%s (%lld bytes) and the manifest into %s\n",
                                             result.memberCount, result.memberCount == 1 ? "" : "s", result.memberBytes,
                                             fileNameText(options.outputPath.string())));
-    return shown ? kExitSuccess : kExitFailure;
+    return shown ? ExitStatus::success : ExitStatus::failure;
 }
 
 int runPackageCheck(Invocation& run)
@@ -54,17 +54,17 @@ int runPackageCheck(Invocation& run)
     const PackageOutcome loaded = package.loadPackage(run.word(0));
     showPackageOutcome(run.console, loaded);
     if (!loaded.ok)
-        return kExitFailure;
+        return ExitStatus::failure;
     const PackageOutcome manifest = package.readManifest(engineeringMode);
     showPackageOutcome(run.console, manifest);
     if (!manifest.ok)
-        return kExitFailure;
+        return ExitStatus::failure;
     // What the update checks right before its first request, so that a package this accepts
     // updates completely or fails before anything is sent.
     const PackageOutcome verified = package.verifyFiles();
     showPackageOutcome(run.console, verified);
     if (!verified.ok)
-        return kExitFailure;
+        return ExitStatus::failure;
 
     wxString report;
     report << "Package File: " << package.packageName() << "\n"
@@ -75,5 +75,5 @@ int runPackageCheck(Invocation& run)
            << "\n"
            << wxString::Format("Files: %d (%lld bytes)\n", package.fileCount(), package.totalBytes())
            << wxString::Format("Deletions: %d\n", package.deleteCount());
-    return run.console.result(report) ? kExitSuccess : kExitFailure;
+    return run.console.result(report) ? ExitStatus::success : ExitStatus::failure;
 }

@@ -203,10 +203,10 @@ int runGroup(const std::string& group, const std::vector<std::string>& arguments
     const std::string text = groupHelp(group, groupCommands(group));
     if (arguments.size() > 1 && isHelpWord(arguments[1])) {
         console.result(wxString::FromUTF8(text));
-        return kExitSuccess;
+        return ExitStatus::success;
     }
     console.error(wxString::FromUTF8("vqn4: say which " + group + " command\n" + text));
-    return kExitUsage;
+    return ExitStatus::usage;
 }
 
 const CommandSpec* findCommand(const std::vector<std::string>& arguments, size_t* consumed)
@@ -235,11 +235,11 @@ int runCommand(const CommandSpec& command, const std::vector<std::string>& words
         return run.usageError(wxString::FromUTF8(error + "\nTry 'vqn4 " + command.name + " --help'."));
     if (run.has("help")) {
         console.result(wxString::FromUTF8(commandHelp(command)));
-        return kExitSuccess;
+        return ExitStatus::success;
     }
     if (run.has("version")) {
         console.result(versionLine("vqn4") + "\n");
-        return kExitSuccess;
+        return ExitStatus::success;
     }
     if (run.has("verbose") && run.has("quiet"))
         return run.usageError("give --verbose or --quiet, not both");
@@ -249,12 +249,12 @@ int runCommand(const CommandSpec& command, const std::vector<std::string>& words
             wxString::FromUTF8((count < command.minWords ? "missing arguments" : "too many arguments") +
                                std::string("\nUsage: vqn4 ") + command.usage));
 
-    console.setVerbosity(run.has("quiet") ? Console::quiet
-                                          : run.has("verbose") || run.has("engineering") ? Console::verbose
-                                                                                         : Console::normal);
+    console.setVerbosity(run.has("quiet") ? Console::Verbosity::quiet
+                                          : run.has("verbose") || run.has("engineering") ? Console::Verbosity::verbose
+                                                                                         : Console::Verbosity::normal);
     const bool engineeringBefore = engineeringMode;
     engineeringMode = run.has("engineering");
-    int status = kExitFailure;
+    int status = ExitStatus::failure;
     try {
         status = command.run(run);
     } catch (const std::bad_alloc&) {
@@ -262,7 +262,7 @@ int runCommand(const CommandSpec& command, const std::vector<std::string>& words
     }
     engineeringMode = engineeringBefore;
     // A command that an interrupt stopped ends as the signal would have ended it.
-    if (status != kExitSuccess && interruptionRequested())
+    if (status != ExitStatus::success && interruptionRequested())
         return 128 + interruptionSignal();
     return status;
 }
@@ -273,15 +273,15 @@ int runVqn4(const std::vector<std::string>& arguments, Console& console)
 {
     if (arguments.empty()) {
         console.error(wxString::FromUTF8(programHelp()));
-        return kExitUsage;
+        return ExitStatus::usage;
     }
     if (isHelpWord(arguments[0])) {
         console.result(wxString::FromUTF8(programHelp()));
-        return kExitSuccess;
+        return ExitStatus::success;
     }
     if (arguments[0] == "--version") {
         console.result(versionLine("vqn4") + "\n");
-        return kExitSuccess;
+        return ExitStatus::success;
     }
     const bool group = !groupCommands(arguments[0]).empty();
     if (group && (arguments.size() == 1 || isHelpWord(arguments[1])))
@@ -292,7 +292,7 @@ int runVqn4(const std::vector<std::string>& arguments, Console& console)
         const std::string what = group ? arguments[0] + " " + arguments[1] : arguments[0];
         console.error(wxString::FromUTF8("vqn4: unknown command '" + what + "'\nTry 'vqn4 " +
                                          (group ? arguments[0] + " " : std::string()) + "--help'."));
-        return kExitUsage;
+        return ExitStatus::usage;
     }
     return runCommand(*command, std::vector<std::string>(arguments.begin() + consumed, arguments.end()), console);
 }

@@ -112,7 +112,7 @@ bool IntConfigItemValidator::TransferToWindow()
 bool IntConfigItemValidator::TransferFromWindow()
 {
     wxString text;
-    return item_ && controlText(text) && item_->parseValue(text, true) == cpstatNO_ERROR;
+    return item_ && controlText(text) && item_->parseValue(text, true) == ConfigPoolStatus::noError;
 }
 
 void IntConfigItemValidator::onChar(wxKeyEvent& event)
@@ -212,7 +212,7 @@ void StringConfigItemValidator::trimToMaximumLength()
 bool StringConfigItemValidator::TransferFromWindow()
 {
     wxString text;
-    return item_ && controlText(text) && item_->parseValue(text, true) == cpstatNO_ERROR;
+    return item_ && controlText(text) && item_->parseValue(text, true) == ConfigPoolStatus::noError;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -252,7 +252,7 @@ bool StringListConfigItemValidator::TransferToWindow()
 bool StringListConfigItemValidator::TransferFromWindow()
 {
     wxString text;
-    return item_ && controlText(text) && item_->parseValue(text, true) == cpstatNO_ERROR;
+    return item_ && controlText(text) && item_->parseValue(text, true) == ConfigPoolStatus::noError;
 }
 
 // ---------------------------------------------------------------------------------------------

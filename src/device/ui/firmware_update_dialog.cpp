@@ -5,6 +5,7 @@
 #include <wx/utils.h>
 
 #include "common/display_text.h"
+#include "device/device_procedure.h"
 
 const char* const FirmwareUpdateDialog::kSelectTitle = "Select Firmware Package";
 const char* const FirmwareUpdateDialog::kPackageFilter = "Vesk Firmware Packages(*.vpk)|*.vpk|All Files|*.*";
@@ -32,7 +33,7 @@ FirmwareUpdateDialog::FirmwareUpdateDialog(wxWindow* parent, RouterPort& port, c
     grid->Add(description_, 0, wxEXPAND | wxALL, 5);
     sizer->Add(grid, 0, wxEXPAND);
 
-    gauge_ = new wxGauge(this, ID_FIRMWARE_GAUGE, 100, wxDefaultPosition, wxSize(100, -1));
+    gauge_ = new wxGauge(this, ID_FIRMWARE_GAUGE, DeviceProcedure::kGaugeRange, wxDefaultPosition, wxSize(100, -1));
     sizer->Add(gauge_, 0, wxEXPAND | wxALL, 5);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -49,7 +50,7 @@ FirmwareUpdateDialog::FirmwareUpdateDialog(wxWindow* parent, RouterPort& port, c
     foldLog();
     CentreOnScreen();
 
-    gauge_->SetRange(100);
+    gauge_->SetRange(DeviceProcedure::kGaugeRange);
     retry_->Disable();
     Bind(wxEVT_BUTTON, &FirmwareUpdateDialog::onExit, this, ID_FIRMWARE_EXIT);
     Bind(wxEVT_BUTTON, &FirmwareUpdateDialog::onWriteButton, this, ID_FIRMWARE_WRITE);

@@ -6,15 +6,13 @@
 class wxStaticText;
 
 // Control identifiers of the firmware update dialog.
-enum FirmwareDialogId {
-    ID_FIRMWARE_EXIT = 10014,
-    ID_FIRMWARE_PACKAGE = 10024,
-    ID_FIRMWARE_DESCRIPTION = 10025,
-    ID_FIRMWARE_GAUGE = 10026,
-    ID_FIRMWARE_WRITE = 10027,
-    ID_FIRMWARE_DETAILS = 10028,
-    ID_FIRMWARE_LOG = 10029,
-};
+constexpr int ID_FIRMWARE_EXIT = 10014;
+constexpr int ID_FIRMWARE_PACKAGE = 10024;
+constexpr int ID_FIRMWARE_DESCRIPTION = 10025;
+constexpr int ID_FIRMWARE_GAUGE = 10026;
+constexpr int ID_FIRMWARE_WRITE = 10027;
+constexpr int ID_FIRMWARE_DETAILS = 10028;
+constexpr int ID_FIRMWARE_LOG = 10029;
 
 // The modal window of the Firmware Update command: the package's name and description, a gauge,
 // "E&xit", "&Write" and "Show &Details", and a log that unfolds below. The update itself is a

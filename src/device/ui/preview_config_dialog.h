@@ -10,7 +10,8 @@ class wxTextCtrl;
 // with a page of their sizes; the write goes on only after "&Continue".
 class PreviewConfigDialog : public wxDialog {
 public:
-    enum { ID_NOTEBOOK = 10022, ID_PAGE_TEXT = 10023 };
+    static constexpr int ID_NOTEBOOK = 10022;
+    static constexpr int ID_PAGE_TEXT = 10023;
 
     // The streams are read to their end; the caller owns them.
     PreviewConfigDialog(wxWindow* parent, wxInputStream& routerConfig, wxInputStream& driverScript,

@@ -3,6 +3,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "device/device_procedure.h"
+
 ProgressDialog::ProgressDialog(wxWindow* parent, const wxString& title, const wxString& heading, long style)
     : ProcedureDialog<ProcedureView>(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, style)
 {
@@ -14,7 +16,7 @@ ProgressDialog::ProgressDialog(wxWindow* parent, const wxString& title, const wx
     heading_->SetLabel(heading);
     sizer->Add(heading_, 0, wxALIGN_CENTRE | wxALL, 5);
 
-    gauge_ = new wxGauge(this, ID_PROGRESS_GAUGE, 100, wxDefaultPosition, wxSize(100, -1));
+    gauge_ = new wxGauge(this, ID_PROGRESS_GAUGE, DeviceProcedure::kGaugeRange, wxDefaultPosition, wxSize(100, -1));
     sizer->Add(gauge_, 0, wxEXPAND | wxALL, 5);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);

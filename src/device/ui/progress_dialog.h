@@ -5,14 +5,12 @@
 class wxStaticText;
 
 // Control identifiers of the progress layout shared by the read and write dialogs.
-enum ProgressDialogId {
-    ID_PROGRESS_HEADING = 10012,
-    ID_PROGRESS_GAUGE = 10013,
-    ID_PROGRESS_EXIT = 10014,
-    ID_PROGRESS_RETRY = 10015,
-    ID_PROGRESS_DETAILS = 10016,
-    ID_PROGRESS_LOG = 10017,
-};
+constexpr int ID_PROGRESS_HEADING = 10012;
+constexpr int ID_PROGRESS_GAUGE = 10013;
+constexpr int ID_PROGRESS_EXIT = 10014;
+constexpr int ID_PROGRESS_RETRY = 10015;
+constexpr int ID_PROGRESS_DETAILS = 10016;
+constexpr int ID_PROGRESS_LOG = 10017;
 
 // The read and write dialogs' common window: a heading, a gauge, "E&xit", "&Retry" and
 // "Show &Details", and a log that unfolds below.

@@ -5,10 +5,8 @@
 class wxRadioBox;
 
 // Identifiers of the add dialog's controls.
-enum AddDialogId {
-    ID_ADD_COUNT = 10020,
-    ID_ADD_POSITION = 10021,
-};
+constexpr int ID_ADD_COUNT = 10020;
+constexpr int ID_ADD_POSITION = 10021;
 
 // Asks how many routes to add and whether before or after the grid cursor.
 class AddDialog : public wxDialog {

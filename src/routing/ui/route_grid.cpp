@@ -15,7 +15,7 @@ struct ColumnSetup {
     const char* label;
     int width;
 };
-constexpr ColumnSetup kColumns[kRouteGridColumns] = {
+constexpr ColumnSetup kColumns[RouteColumn::count] = {
     {"Enabled", 56},
     {"Source\nChannel", 54},
     {"Source\nStream(s)", 132},
@@ -41,9 +41,9 @@ public:
         Text()->SetMaxLength(0);
         wxGridCellTextEditor::BeginEdit(row, col, grid);
         RouteRecord route;
-        route.sourceChannel = wxAtoi(grid->GetCellValue(row, colSOURCE_CHANNEL));
-        route.sourceStreams = grid->GetCellValue(row, colSOURCE_STREAMS);
-        route.destinationChannels = grid->GetCellValue(row, colDESTINATION_CHANNELS);
+        route.sourceChannel = wxAtoi(grid->GetCellValue(row, RouteColumn::sourceChannel));
+        route.sourceStreams = grid->GetCellValue(row, RouteColumn::sourceStreams);
+        route.destinationChannels = grid->GetCellValue(row, RouteColumn::destinationChannels);
         route.notes = Text()->GetValue();
         const long notesLength = static_cast<long>(route.notes.length());
         const long room = storedLimit_ - static_cast<long>(storedRouteText(route).length()) + notesLength;
@@ -88,7 +88,7 @@ int fittingRows(const wxGrid* grid, int count)
 void initialiseNewRows(wxGrid* grid, int first, int count)
 {
     for (int row = first; row < first + count; ++row)
-        grid->SetCellValue(row, colSOURCE_CHANNEL, kNewRowChannel);
+        grid->SetCellValue(row, RouteColumn::sourceChannel, kNewRowChannel);
 }
 
 } // namespace
@@ -96,11 +96,11 @@ void initialiseNewRows(wxGrid* grid, int first, int count)
 void setupGrid(RouteCompiler& compiler, wxGrid* grid)
 {
     if (!grid->GetTable())
-        grid->CreateGrid(0, kRouteGridColumns);
+        grid->CreateGrid(0, RouteColumn::count);
     else if (grid->GetNumberRows() > 0)
         grid->DeleteRows(0, grid->GetNumberRows());
 
-    for (int col = 0; col < kRouteGridColumns; ++col) {
+    for (int col = 0; col < RouteColumn::count; ++col) {
         grid->SetColLabelValue(col, kColumns[col].label);
         // The widths suit the usual dialog font; a larger one widens a column to its label.
         grid->AutoSizeColLabelSize(col);
@@ -113,9 +113,9 @@ void setupGrid(RouteCompiler& compiler, wxGrid* grid)
     grid->DisableDragColSize();
     grid->SetGridLineColour(*wxLIGHT_GREY);
 
-    grid->SetColFormatBool(colENABLED); // a check box with the on/off editor
-    setColumnEditor(grid, colSOURCE_CHANNEL, new wxGridCellChoiceEditor(channelChoices(compiler), false));
-    setColumnEditor(grid, colNOTES, new NotesCellEditor(storedRouteLimit(compiler.getPool())));
+    grid->SetColFormatBool(RouteColumn::enabled); // a check box with the on/off editor
+    setColumnEditor(grid, RouteColumn::sourceChannel, new wxGridCellChoiceEditor(channelChoices(compiler), false));
+    setColumnEditor(grid, RouteColumn::notes, new NotesCellEditor(storedRouteLimit(compiler.getPool())));
 }
 
 void writeRoutesToGrid(RouteCompiler& compiler, wxGrid* grid)
@@ -127,11 +127,11 @@ void writeRoutesToGrid(RouteCompiler& compiler, wxGrid* grid)
         if (grid->GetNumberRows() == row)
             break; // the grid is full
         const RouteGridRow cells = routeGridRow(route);
-        grid->SetCellValue(row, colENABLED, cells.enabled);
-        grid->SetCellValue(row, colSOURCE_CHANNEL, cells.sourceChannel);
-        grid->SetCellValue(row, colSOURCE_STREAMS, cells.sourceStreams);
-        grid->SetCellValue(row, colDESTINATION_CHANNELS, cells.destinationChannels);
-        grid->SetCellValue(row, colNOTES, cells.notes);
+        grid->SetCellValue(row, RouteColumn::enabled, cells.enabled);
+        grid->SetCellValue(row, RouteColumn::sourceChannel, cells.sourceChannel);
+        grid->SetCellValue(row, RouteColumn::sourceStreams, cells.sourceStreams);
+        grid->SetCellValue(row, RouteColumn::destinationChannels, cells.destinationChannels);
+        grid->SetCellValue(row, RouteColumn::notes, cells.notes);
     }
 }
 
@@ -175,9 +175,9 @@ std::vector<RouteGridRow> readGridRows(const wxGrid* grid)
 {
     std::vector<RouteGridRow> rows;
     for (int row = 0; row < grid->GetNumberRows(); ++row) {
-        rows.push_back({grid->GetCellValue(row, colENABLED), grid->GetCellValue(row, colSOURCE_CHANNEL),
-                        grid->GetCellValue(row, colSOURCE_STREAMS),
-                        grid->GetCellValue(row, colDESTINATION_CHANNELS), grid->GetCellValue(row, colNOTES)});
+        rows.push_back({grid->GetCellValue(row, RouteColumn::enabled), grid->GetCellValue(row, RouteColumn::sourceChannel),
+                        grid->GetCellValue(row, RouteColumn::sourceStreams),
+                        grid->GetCellValue(row, RouteColumn::destinationChannels), grid->GetCellValue(row, RouteColumn::notes)});
     }
     return rows;
 }

@@ -7,18 +7,19 @@
 class wxGrid;
 
 // The route setup grid: one row per route, labelled by position ('A'..'Z', 'AA'..'AZ'), at most
-// kMaxRoutes rows, five columns as RouteGridColumn says. These are the compiler's grid
+// kMaxRoutes rows, five columns as RouteColumn says. These are the compiler's grid
 // operations; they live beside the windows so that the compiler itself needs none. The compiler
 // gives the routes and, through its pool, the channel count the Source Channel choice offers.
 
-enum RouteGridColumn {
-    colENABLED,              // "1" when enabled, shown as a check box
-    colSOURCE_CHANNEL,       // a channel chosen from "1".."ChannelCount"; "select" on a new row
-    colSOURCE_STREAMS,       // stream list text
-    colDESTINATION_CHANNELS, // channel list text
-    colNOTES,                // free text
-    kRouteGridColumns
-};
+// The grid's column indices, as the toolkit's grid takes them.
+namespace RouteColumn {
+constexpr int enabled = 0;             // "1" when enabled, shown as a check box
+constexpr int sourceChannel = 1;       // a channel chosen from "1".."ChannelCount"; "select" on a new row
+constexpr int sourceStreams = 2;       // stream list text
+constexpr int destinationChannels = 3; // channel list text
+constexpr int notes = 4;               // free text
+constexpr int count = 5;
+} // namespace RouteColumn
 
 // Gives the grid 0 rows and the five columns with their labels, widths and editors.
 void setupGrid(RouteCompiler& compiler, wxGrid* grid);

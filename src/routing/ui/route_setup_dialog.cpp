@@ -48,7 +48,7 @@ RouteSetupDialog::RouteSetupDialog(wxWindow* parent, RouteCompiler* compiler, co
         width += grid_->GetColSize(col);
     grid_->SetMinSize(wxSize(std::max(kGridSize.GetWidth(), width), kGridSize.GetHeight()));
     // Notes takes the width the other columns leave, so that no empty strip shows beside it.
-    notesMinWidth_ = grid_->GetColSize(colNOTES);
+    notesMinWidth_ = grid_->GetColSize(RouteColumn::notes);
     grid_->GetGridWindow()->Bind(wxEVT_SIZE, &RouteSetupDialog::onGridWindowSize, this);
 
     auto* buttons = new wxFlexGridSizer(1, 0, 0, 0);
@@ -76,11 +76,11 @@ void RouteSetupDialog::onGridWindowSize(wxSizeEvent& event)
 void RouteSetupDialog::fillNotesColumn()
 {
     int others = 0;
-    for (int col = 0; col < colNOTES; ++col)
+    for (int col = 0; col < RouteColumn::notes; ++col)
         others += grid_->GetColSize(col);
     const int width = std::max(notesMinWidth_, grid_->GetGridWindow()->GetClientSize().GetWidth() - others);
-    if (width != grid_->GetColSize(colNOTES))
-        grid_->SetColSize(colNOTES, width);
+    if (width != grid_->GetColSize(RouteColumn::notes))
+        grid_->SetColSize(RouteColumn::notes, width);
 }
 
 // Ends the edit of a cell so that the grid holds what the user typed.

@@ -6,12 +6,10 @@ class wxGrid;
 class RouteCompiler;
 
 // Identifiers of the route setup dialog's controls.
-enum RouteSetupDialogId {
-    ID_ROUTE_GRID = 10008,
-    ID_ROUTE_ADD = 10009,
-    ID_ROUTE_DELETE = 10010,
-    ID_ROUTE_VERIFY = 10011,
-};
+constexpr int ID_ROUTE_GRID = 10008;
+constexpr int ID_ROUTE_ADD = 10009;
+constexpr int ID_ROUTE_DELETE = 10010;
+constexpr int ID_ROUTE_VERIFY = 10011;
 
 // Edits the route table in a grid: add, delete and edit routes, verify them against the channel
 // settings, and keep (OK) or forget (Cancel) the changes. The grid shows the compiler's routes

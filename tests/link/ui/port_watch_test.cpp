@@ -48,7 +48,7 @@ TEST_F(PortWatchTest, AnAnswerIsTakenWhenItArrives)
         const int before = heard;
         driver.sendRequest(request(code), true, 4000);
         ASSERT_TRUE(runEventLoopUntil([&] { return heard > before; }, 5000)) << code;
-        EXPECT_EQ(driver.getStatus(), rqstatOK);
+        EXPECT_EQ(driver.getStatus(), RequestStatus::ok);
     }
     EXPECT_EQ(heard, 3);
 }
@@ -60,7 +60,7 @@ TEST_F(PortWatchTest, AHangUpEndsTheWait)
     ASSERT_TRUE(runEventLoopUntil([&] { return rig.unansweredCount() == 1; }, 5000));
     rig.simulator->stop();
     ASSERT_TRUE(runEventLoopUntil([&] { return driver.isComplete(); }, 5000));
-    EXPECT_EQ(driver.getStatus(), rqstatPORT_GONE);
+    EXPECT_EQ(driver.getStatus(), RequestStatus::portGone);
     EXPECT_FALSE(driver.isWatchingInput());
 }
 

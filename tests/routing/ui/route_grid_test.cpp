@@ -34,14 +34,14 @@ protected:
         setupGrid(compiler, grid);
         appendGridRows(compiler, grid, count);
         for (int row = 0; row < grid->GetNumberRows(); ++row)
-            grid->SetCellValue(row, colNOTES, wxString::Format("r%d", row));
+            grid->SetCellValue(row, RouteColumn::notes, wxString::Format("r%d", row));
     }
 
     std::vector<wxString> notesColumn() const
     {
         std::vector<wxString> notes;
         for (int row = 0; row < grid->GetNumberRows(); ++row)
-            notes.push_back(grid->GetCellValue(row, colNOTES));
+            notes.push_back(grid->GetCellValue(row, RouteColumn::notes));
         return notes;
     }
 
@@ -51,10 +51,10 @@ protected:
         for (int row = 0; row < grid->GetNumberRows(); ++row) {
             SCOPED_TRACE(row);
             EXPECT_EQ(grid->GetRowLabelValue(row), RouteCompiler::routeLabel(row));
-            if (grid->GetCellValue(row, colNOTES).empty()) {
-                EXPECT_EQ(grid->GetCellValue(row, colSOURCE_CHANNEL), "select");
-                EXPECT_EQ(grid->GetCellValue(row, colENABLED), "");
-                EXPECT_EQ(grid->GetCellValue(row, colSOURCE_STREAMS), "");
+            if (grid->GetCellValue(row, RouteColumn::notes).empty()) {
+                EXPECT_EQ(grid->GetCellValue(row, RouteColumn::sourceChannel), "select");
+                EXPECT_EQ(grid->GetCellValue(row, RouteColumn::enabled), "");
+                EXPECT_EQ(grid->GetCellValue(row, RouteColumn::sourceStreams), "");
             }
         }
     }
@@ -115,14 +115,14 @@ TEST_F(RouteGridTest, EnabledIsACheckBoxAndTheChannelAChoiceUpToTheChannelCount)
     setPoolInt(pool, ConfigKey::ChannelCount, 4);
     fillRows(1);
 
-    wxGridCellEditor* enabledEditor = grid->GetCellEditor(0, colENABLED);
+    wxGridCellEditor* enabledEditor = grid->GetCellEditor(0, RouteColumn::enabled);
     EXPECT_NE(dynamic_cast<wxGridCellBoolEditor*>(enabledEditor), nullptr);
     enabledEditor->DecRef();
-    wxGridCellRenderer* enabledRenderer = grid->GetCellRenderer(0, colENABLED);
+    wxGridCellRenderer* enabledRenderer = grid->GetCellRenderer(0, RouteColumn::enabled);
     EXPECT_NE(dynamic_cast<wxGridCellBoolRenderer*>(enabledRenderer), nullptr);
     enabledRenderer->DecRef();
 
-    auto* channels = wxDynamicCast(startEditing(0, colSOURCE_CHANNEL), wxComboBox);
+    auto* channels = wxDynamicCast(startEditing(0, RouteColumn::sourceChannel), wxComboBox);
     ASSERT_NE(channels, nullptr);
     EXPECT_EQ(channels->GetStrings(), wxArrayString(4, std::vector<wxString>{"1", "2", "3", "4"}.data()));
     EXPECT_TRUE(channels->HasFlag(wxCB_READONLY)); // no free text
@@ -195,7 +195,7 @@ TEST_F(RouteGridTest, OldRowCBecomesMAfterTenAreInsertedAfterB)
 {
     fillRows(3);
     insertGridRows(compiler, grid, 2, 10);
-    EXPECT_EQ(grid->GetCellValue(12, colNOTES), "r2");
+    EXPECT_EQ(grid->GetCellValue(12, RouteColumn::notes), "r2");
     EXPECT_EQ(grid->GetRowLabelValue(12), "M");
 }
 
@@ -248,11 +248,11 @@ TEST_F(RouteGridTest, NotesEditorTakesNoMoreThanTheStoredRouteHasRoomFor)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.streams);
-        grid->SetCellValue(0, colSOURCE_CHANNEL, "1");
-        grid->SetCellValue(0, colSOURCE_STREAMS, row.streams);
-        grid->SetCellValue(0, colDESTINATION_CHANNELS, "2");
-        grid->SetCellValue(0, colNOTES, row.notes);
-        auto* notes = wxDynamicCast(startEditing(0, colNOTES), wxTextCtrl);
+        grid->SetCellValue(0, RouteColumn::sourceChannel, "1");
+        grid->SetCellValue(0, RouteColumn::sourceStreams, row.streams);
+        grid->SetCellValue(0, RouteColumn::destinationChannels, "2");
+        grid->SetCellValue(0, RouteColumn::notes, row.notes);
+        auto* notes = wxDynamicCast(startEditing(0, RouteColumn::notes), wxTextCtrl);
         ASSERT_NE(notes, nullptr);
         const wxString fitting = wxString(row.notes) + wxString(L'x', row.room - wxStrlen(row.notes));
         notes->SetValue(fitting);
@@ -265,13 +265,13 @@ TEST_F(RouteGridTest, NotesEditorTakesNoMoreThanTheStoredRouteHasRoomFor)
     }
 
     // Cells filled before the limit existed (or by a file) keep every character.
-    grid->SetCellValue(1, colSOURCE_STREAMS, "0-255");
-    grid->SetCellValue(1, colNOTES, longNotes);
-    auto* notes = wxDynamicCast(startEditing(1, colNOTES), wxTextCtrl);
+    grid->SetCellValue(1, RouteColumn::sourceStreams, "0-255");
+    grid->SetCellValue(1, RouteColumn::notes, longNotes);
+    auto* notes = wxDynamicCast(startEditing(1, RouteColumn::notes), wxTextCtrl);
     ASSERT_NE(notes, nullptr);
     EXPECT_EQ(notes->GetValue(), longNotes);
     grid->DisableCellEditControl();
-    EXPECT_EQ(grid->GetCellValue(1, colNOTES), longNotes);
+    EXPECT_EQ(grid->GetCellValue(1, RouteColumn::notes), longNotes);
 }
 
 } // namespace

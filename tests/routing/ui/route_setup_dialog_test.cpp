@@ -91,7 +91,7 @@ protected:
     {
         std::vector<wxString> notes;
         for (int row = 0; row < grid->GetNumberRows(); ++row)
-            notes.push_back(grid->GetCellValue(row, colNOTES));
+            notes.push_back(grid->GetCellValue(row, RouteColumn::notes));
         return notes;
     }
 
@@ -106,11 +106,11 @@ protected:
     void setRow(int row, const wxString& enabled, const wxString& channel, const wxString& streams,
                 const wxString& destinations, const wxString& notes)
     {
-        grid->SetCellValue(row, colENABLED, enabled);
-        grid->SetCellValue(row, colSOURCE_CHANNEL, channel);
-        grid->SetCellValue(row, colSOURCE_STREAMS, streams);
-        grid->SetCellValue(row, colDESTINATION_CHANNELS, destinations);
-        grid->SetCellValue(row, colNOTES, notes);
+        grid->SetCellValue(row, RouteColumn::enabled, enabled);
+        grid->SetCellValue(row, RouteColumn::sourceChannel, channel);
+        grid->SetCellValue(row, RouteColumn::sourceStreams, streams);
+        grid->SetCellValue(row, RouteColumn::destinationChannels, destinations);
+        grid->SetCellValue(row, RouteColumn::notes, notes);
     }
 
     ConfigurationPool pool;
@@ -140,7 +140,7 @@ TEST_F(RouteSetupDialogTest, NotesColumnFillsTheGridsWidth)
         // The columns follow the grid's width once the size events have gone round.
         runEventLoopUntil([&] { return columns() == grid->GetGridWindow()->GetClientSize().GetWidth(); }, 2000);
         EXPECT_EQ(columns(), grid->GetGridWindow()->GetClientSize().GetWidth());
-        EXPECT_GE(grid->GetColSize(colNOTES), 210);
+        EXPECT_GE(grid->GetColSize(RouteColumn::notes), 210);
     }
 }
 
@@ -149,7 +149,7 @@ TEST_F(RouteSetupDialogTest, ShowsTheRoutesUnderTheButtons)
     EXPECT_EQ(dialog->GetTitle(), "Route Setup");
     EXPECT_EQ(dialog->FindWindow(ID_ROUTE_GRID), grid);
     EXPECT_EQ(notesColumn(), (std::vector<wxString>{"r0", "r1", "r2"}));
-    EXPECT_EQ(grid->GetCellValue(2, colENABLED), "0");
+    EXPECT_EQ(grid->GetCellValue(2, RouteColumn::enabled), "0");
     EXPECT_EQ(grid->GetRowLabelValue(2), "C");
 
     const struct {
@@ -176,7 +176,7 @@ TEST_F(RouteSetupDialogTest, ShowsTheRoutesUnderTheButtons)
     }
     EXPECT_EQ(dialog->GetDefaultItem(), dialog->FindWindow(wxID_OK));
     int columns = grid->GetRowLabelSize() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid);
-    for (int col = 0; col < colNOTES; ++col)
+    for (int col = 0; col < RouteColumn::notes; ++col)
         columns += grid->GetColSize(col);
     columns += 210; // Notes at its narrowest: it widens to fill the grid
     EXPECT_GE(grid->GetSize().GetWidth(), std::max(610, columns)); // no scrolling sideways
@@ -205,9 +205,9 @@ TEST_F(RouteSetupDialogTest, OkOnAnUntouchedNewRowGivesThreeSyntaxErrorsAndStays
 TEST_F(RouteSetupDialogTest, OkStoresTheGridIncludingTheCellBeingEdited)
 {
     setRow(0, "", "2", "0-3", "1,3", "a;b");
-    grid->SetGridCursor(1, colNOTES);
+    grid->SetGridCursor(1, RouteColumn::notes);
     grid->EnableCellEditControl();
-    wxGridCellEditor* editor = grid->GetCellEditor(1, colNOTES);
+    wxGridCellEditor* editor = grid->GetCellEditor(1, RouteColumn::notes);
     wxDynamicCast(editor->GetControl(), wxTextCtrl)->ChangeValue("typed");
     editor->DecRef();
 
@@ -258,7 +258,7 @@ TEST_F(RouteSetupDialogTest, AddInsertsAfterOrBeforeTheCursorRow)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.count);
         writeRoutesToGrid(compiler, grid);
-        grid->SetGridCursor(1, colSOURCE_STREAMS);
+        grid->SetGridCursor(1, RouteColumn::sourceStreams);
         wxTEST_DIALOG(press(dialog, ID_ROUTE_ADD), addRoutes(row.count, row.before));
         EXPECT_EQ(notesColumn(), row.notes);
     }
@@ -266,12 +266,12 @@ TEST_F(RouteSetupDialogTest, AddInsertsAfterOrBeforeTheCursorRow)
 
 TEST_F(RouteSetupDialogTest, TenAfterRowBTurnsOldRowCIntoM)
 {
-    grid->SetGridCursor(1, colENABLED);
+    grid->SetGridCursor(1, RouteColumn::enabled);
     wxTEST_DIALOG(press(dialog, ID_ROUTE_ADD), addRoutes("10", false));
     ASSERT_EQ(grid->GetNumberRows(), 13);
-    EXPECT_EQ(grid->GetCellValue(12, colNOTES), "r2");
+    EXPECT_EQ(grid->GetCellValue(12, RouteColumn::notes), "r2");
     EXPECT_EQ(grid->GetRowLabelValue(12), "M");
-    EXPECT_EQ(grid->GetCellValue(2, colSOURCE_CHANNEL), "select");
+    EXPECT_EQ(grid->GetCellValue(2, RouteColumn::sourceChannel), "select");
 }
 
 TEST_F(RouteSetupDialogTest, AddingToAnEmptyGridStartsAtTheTop)
@@ -285,10 +285,10 @@ TEST_F(RouteSetupDialogTest, AddingToAnEmptyGridStartsAtTheTop)
 TEST_F(RouteSetupDialogTest, AddCutsToFitAndRefusesAFullTable)
 {
     appendGridRows(compiler, grid, 47); // 50 rows
-    grid->SetGridCursor(0, colENABLED);
+    grid->SetGridCursor(0, RouteColumn::enabled);
     wxTEST_DIALOG(press(dialog, ID_ROUTE_ADD), addRoutes("5", true));
     EXPECT_EQ(grid->GetNumberRows(), 52);
-    EXPECT_EQ(grid->GetCellValue(2, colNOTES), "r0");
+    EXPECT_EQ(grid->GetCellValue(2, RouteColumn::notes), "r0");
 
     wxTEST_DIALOG(press(dialog, ID_ROUTE_ADD), ExpectMessage("Route table is full.", "Route Table Is Full", wxOK));
     EXPECT_EQ(grid->GetNumberRows(), 52);

@@ -1,4 +1,4 @@
-#include "link/serial_ports.h"
+#include "link/port_discovery.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -60,7 +60,7 @@ struct flock wholeFileLock(short type)
     return lock;
 }
 
-enum class LinkOwner { Alive, Gone, Unknown };
+enum class LinkOwner { alive, gone, unknown };
 
 // Whether the program that announced a link still runs, asked without taking its lock (so that a
 // listing never stands in the way of an announcement). Unknown for a link made without a lock.
@@ -68,13 +68,13 @@ LinkOwner linkOwner(const std::string& link)
 {
     const int fd = ::open(ownerLockPath(link).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
-        return LinkOwner::Unknown;
+        return LinkOwner::unknown;
     struct flock probe = wholeFileLock(F_WRLCK);
     const bool asked = fcntl(fd, F_OFD_GETLK, &probe) == 0;
     ::close(fd);
     if (!asked)
-        return LinkOwner::Unknown;
-    return probe.l_type == F_UNLCK ? LinkOwner::Gone : LinkOwner::Alive;
+        return LinkOwner::unknown;
+    return probe.l_type == F_UNLCK ? LinkOwner::gone : LinkOwner::alive;
 }
 
 // The process number the owner wrote into its lock, for telling who holds a name.
@@ -170,7 +170,7 @@ wxArrayString listVirtualSerialPorts(const std::string& directory)
     for (const auto& entry : fs::directory_iterator(directory, error)) {
         std::error_code ignored;
         if (entry.is_symlink(ignored) && fs::exists(entry.path(), ignored) &&
-            linkOwner(entry.path().string()) != LinkOwner::Gone)
+            linkOwner(entry.path().string()) != LinkOwner::gone)
             ports.Add(wxString::FromUTF8(entry.path().string()));
     }
     ports.Sort();

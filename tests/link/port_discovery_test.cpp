@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "link/serial_ports.h"
+#include "link/port_discovery.h"
 #include "support/temp_dir.h"
 #include "support/wx_print.h"
 

@@ -1,0 +1,321 @@
+#!/usr/bin/env bash
+# Cross-builds the programs for 64-bit Windows with MinGW-w64 and runs them under Wine.
+#
+#   scripts/windows.sh [STAGE...]      the stages in the order given; none means all of them
+#
+#   deps       the Debian packages (scripts/deps.sh windows) and a deb-src entry for the toolkit
+#   toolkit    wxWidgets for Windows, static, built once from Debian's source package into a cache
+#              folder named by its version and options; a later run finds it there
+#   check      a small wxBase console program built with the toolkit and run under Wine: proves the
+#              compiler, the toolkit and Wine together before our own sources are involved
+#   build      the project in build-windows/ (vqn4-config.exe, vqn4.exe, vqn4-pack.exe), statically
+#              linked; each program is checked to need no DLL beyond Windows' own
+#   test       the Windows build's tests (ctest runs them under Wine)
+#   installer  vqn4-config-VERSION-setup.exe in build-windows/ (NSIS)
+#
+# The cache is VQN4_CACHE, else $XDG_CACHE_HOME/vqn4, else ~/.cache/vqn4; it also holds the Wine
+# prefix (scripts/wine.sh). BUILD_TYPE (Release) and JOBS (2) may be set in the environment.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+
+cache_root=${VQN4_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vqn4}
+# The Wine prefix scripts/wine.sh runs the programs in.
+export WINEPREFIX=${WINEPREFIX:-$cache_root/wine}
+build_dir=$source_dir/build-windows
+build_type=${BUILD_TYPE:-Release}
+jobs=${JOBS:-2}
+host=x86_64-w64-mingw32
+toolkit_package=wxwidgets3.2
+
+# What the toolkit is configured with: only the libraries the project links (base, core, adv,
+# html), without the image libraries and expat that Debian's source package leaves out, zlib from
+# MinGW and the regular expressions bundled with the toolkit. The options are part of the cache
+# folder's name, so a change here builds a new one beside the old.
+toolkit_options=(
+  --host=$host --disable-shared
+  CC=$host-gcc-posix CXX=$host-g++-posix CFLAGS=-O2 CXXFLAGS=-O2
+  --with-msw --with-zlib=sys --with-regex=builtin
+  --without-libpng --without-libjpeg --without-libtiff --without-expat --without-liblzma
+  --without-opengl --disable-svg
+  --disable-webview --disable-mediactrl --disable-stc --disable-richtext --disable-propgrid
+  --disable-ribbon --disable-aui --disable-xrc
+  --disable-sockets --disable-webrequest --disable-debugreport
+)
+
+say() { printf '\n== %s\n' "$*"; }
+die() { echo "windows.sh: $*" >&2; exit 1; }
+
+with_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null; then
+    sudo "$@"
+  else
+    die "this step needs root and sudo is missing: run as root: $*"
+  fi
+}
+
+# --- deps ---------------------------------------------------------------------------------------
+
+# apt-get source needs a deb-src entry beside the deb one of Debian's archive. Debian 12 keeps its
+# entries in deb822 form (sources.list.d/debian.sources) or, on older installations, as lines in
+# sources.list: a missing deb-src is added to whichever holds the archive.
+
+# In each deb822 stanza whose URIs are a Debian archive (not its security one), "Types: deb"
+# becomes "Types: deb deb-src".
+deb822_with_src='
+  function flush() {
+    if (n == 0) return
+    for (i = 1; i <= n; i++) {
+      if (archive && lines[i] ~ /^Types:/ && lines[i] !~ /deb-src/) lines[i] = lines[i] " deb-src"
+      print lines[i]
+    }
+    n = 0; archive = 0
+  }
+  /^[ \t]*$/ { flush(); print; next }
+  {
+    lines[++n] = $0
+    if ($0 ~ /^URIs:/ && $0 ~ /\/debian\/?([ \t]|$)/) archive = 1
+  }
+  END { flush() }'
+# Each one-line "deb URI SUITE COMPONENTS" of a Debian archive gets its deb-src twin when missing.
+one_line_with_src='
+  { print; seen[$0] = 1 }
+  /^deb[ \t]/ && $0 ~ /\/debian\/?[ \t]/ { src = $0; sub(/^deb/, "deb-src", src); want[++n] = src }
+  END { for (i = 1; i <= n; i++) if (!(want[i] in seen)) print want[i] }'
+
+# Rewrites FILE with the awk PROGRAM; true when that changed it.
+rewrite_sources() {
+  local file=$1 program=$2 tmp status=1
+  tmp=$(mktemp)
+  awk "$program" "$file" > "$tmp"
+  if ! cmp -s "$file" "$tmp"; then
+    with_root cp "$tmp" "$file"
+    echo "Added deb-src for Debian's archive to $file"
+    status=0
+  fi
+  rm -f "$tmp"
+  return $status
+}
+
+add_deb_src() {
+  if apt-cache showsrc "$toolkit_package" 2>/dev/null | grep -q '^Package:'; then
+    return
+  fi
+  local changed=0 file
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] || continue
+    if rewrite_sources "$file" "$deb822_with_src"; then changed=1; fi
+  done
+  file=/etc/apt/sources.list
+  if [ "$changed" = 0 ] && [ -f "$file" ] && rewrite_sources "$file" "$one_line_with_src"; then
+    changed=1
+  fi
+  [ "$changed" = 1 ] || die "no Debian archive found in the apt sources to add a deb-src entry to"
+  with_root apt-get update -qq
+  apt-cache showsrc "$toolkit_package" 2>/dev/null | grep -q '^Package:' ||
+    die "apt knows no source package $toolkit_package even with the deb-src entry"
+}
+
+stage_deps() {
+  say "Debian packages"
+  scripts/deps.sh windows
+  add_deb_src
+}
+
+# --- toolkit ------------------------------------------------------------------------------------
+
+# The source package's version apt-get source would fetch (its .dsc file's name).
+toolkit_version() {
+  apt-get source --print-uris "$toolkit_package" 2>/dev/null |
+    sed -n "s/^'[^']*' ${toolkit_package}_\\([^ ]*\\)\\.dsc .*/\\1/p" | head -n1
+}
+
+# The cache folder for this version, these options and this compiler.
+toolkit_dir() {
+  local version=$1 key
+  key=$( { printf '%s\n' "${toolkit_options[@]}"; $host-g++-posix --version | head -n1; } |
+         sha256sum | cut -c1-12)
+  echo "$cache_root/wx-msw-$version-$key"
+}
+
+# Where the toolkit is, for the later stages: the folder of the version apt offers now.
+find_toolkit() {
+  local version
+  version=$(toolkit_version)
+  [ -n "$version" ] || die "no source package $toolkit_package: run 'scripts/windows.sh deps'"
+  wx_dir=$(toolkit_dir "$version")
+  [ -f "$wx_dir/.complete" ] || die "the toolkit is not built yet: run 'scripts/windows.sh toolkit'"
+  wx_config=$wx_dir/bin/wx-config
+}
+
+stage_toolkit() {
+  say "Toolkit for Windows"
+  local version dir work start
+  version=$(toolkit_version)
+  [ -n "$version" ] || die "no source package $toolkit_package: run 'scripts/windows.sh deps'"
+  dir=$(toolkit_dir "$version")
+  if [ -f "$dir/.complete" ]; then
+    echo "Cached: $dir"
+    return
+  fi
+  start=$SECONDS
+  # A folder without its mark is what an interrupted build left: start again.
+  rm -rf "$dir"
+  mkdir -p "$cache_root"
+  work=$(mktemp -d "$cache_root/toolkit-build.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  # As root apt would fetch as its own user, who may not write into this folder.
+  local apt_options=()
+  [ "$(id -u)" -ne 0 ] || apt_options=(-o APT::Sandbox::User=root)
+  (cd "$work" && apt-get source -qq "${apt_options[@]}" "$toolkit_package=$version" >/dev/null)
+  local src
+  src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "${toolkit_package}-*" | head -n1)
+  [ -d "$src" ] || die "apt-get source left no source folder in $work"
+  mkdir "$work/build"
+  echo "Configuring $toolkit_package $version into $dir"
+  (cd "$work/build" && "$src/configure" --prefix="$dir" "${toolkit_options[@]}" > configure.log 2>&1) ||
+    { tail -n 30 "$work/build/configure.log"; die "the toolkit's configure failed"; }
+  echo "Building with $jobs jobs"
+  make -C "$work/build" -j"$jobs" > "$work/build/make.log" 2>&1 ||
+    { grep -m 20 -B2 -A5 'error' "$work/build/make.log" || tail -n 30 "$work/build/make.log"
+      die "the toolkit's build failed"; }
+  make -C "$work/build" install > "$work/build/install.log" 2>&1 ||
+    { tail -n 30 "$work/build/install.log"; die "the toolkit's install failed"; }
+  "$dir/bin/wx-config" --version > /dev/null || die "the installed wx-config does not run"
+  touch "$dir/.complete"
+  rm -rf "$work"
+  trap - EXIT
+  echo "Built in $((SECONDS - start)) s: $dir ($(du -sh "$dir" | cut -f1))"
+}
+
+# --- checks shared by the stages ----------------------------------------------------------------
+
+# A program for Windows must need no DLL but Windows' own: no libstdc++, libgcc, winpthread or zlib
+# beside it.
+check_system_dlls_only() {
+  local exe=$1 foreign
+  foreign=$($host-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' |
+            grep -viE '^(kernel32|user32|gdi32|comdlg32|winspool|winmm|shell32|shlwapi|comctl32|ole32|oleaut32|uuid|rpcrt4|advapi32|version|ws2_32|wininet|oleacc|uxtheme|msvcrt|imm32|setupapi|cfgmgr32|dwmapi|msimg32|usp10|bcrypt|api-ms-win-[a-z0-9-]+)\.dll$' || true)
+  [ -z "$foreign" ] || die "$(basename "$exe") needs DLLs that Windows does not have: $foreign"
+}
+
+# --- check --------------------------------------------------------------------------------------
+
+stage_check() {
+  say "Toolchain check under Wine"
+  find_toolkit
+  local work expected out
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' RETURN
+  # wxBase set up as in our console programs, a std::thread (the posix thread model) and the
+  # toolkit's version, printed in the form the check compares with wx-config's.
+  cat > "$work/check.cpp" <<'EOF'
+#include <wx/init.h>
+#include <wx/string.h>
+#include <wx/utils.h>
+#include <cstdio>
+#include <thread>
+
+int main(int argc, char** argv) {
+  wxInitializer toolkit(argc, argv);
+  if (!toolkit.IsOk()) return 1;
+  int answer = 0;
+  std::thread worker([&answer] { answer = 42; });
+  worker.join();
+  std::printf("wxWidgets %d.%d.%d thread %d\n%s\n", wxMAJOR_VERSION, wxMINOR_VERSION,
+              wxRELEASE_NUMBER, answer, (const char*)wxGetOsDescription().utf8_str());
+  return 0;
+}
+EOF
+  # shellcheck disable=SC2046 # wx-config's flags are words
+  $host-g++-posix -std=c++17 -O2 -DwxUSE_GUI=0 $("$wx_config" --cxxflags base) -o "$work/check.exe" \
+    "$work/check.cpp" -static $("$wx_config" --libs base)
+  check_system_dlls_only "$work/check.exe"
+  out=$(scripts/wine.sh "$work/check.exe" | tr -d '\r')
+  expected="wxWidgets $("$wx_config" --version) thread 42"
+  echo "$out"
+  [ "$(head -n1 <<< "$out")" = "$expected" ] || die "the check program printed '$out', not '$expected'"
+  grep -q Windows <<< "$out" || die "the check program did not run as a Windows program"
+  echo "check.exe: static ($(du -k "$work/check.exe" | cut -f1) KiB), Windows DLLs only, runs under Wine"
+}
+
+# --- build --------------------------------------------------------------------------------------
+
+stage_build() {
+  say "Project for Windows in build-windows/"
+  find_toolkit
+  cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE="$build_type" -DwxWidgets_CONFIG_EXECUTABLE="$wx_config"
+  cmake --build "$build_dir" --parallel "$jobs"
+  local exe
+  for exe in vqn4-config vqn4 vqn4-pack; do
+    [ -f "$build_dir/bin/$exe.exe" ] || die "the build made no $exe.exe"
+    check_system_dlls_only "$build_dir/bin/$exe.exe"
+  done
+  echo "vqn4-config.exe, vqn4.exe and vqn4-pack.exe: Windows DLLs only"
+}
+
+# --- test ---------------------------------------------------------------------------------------
+
+stage_test() {
+  say "Tests under Wine"
+  [ -f "$build_dir/CMakeCache.txt" ] || die "nothing built yet: run 'scripts/windows.sh build'"
+  # A test stage that runs nothing must not pass.
+  [ -f "$build_dir/CTestTestfile.cmake" ] ||
+    die "the Windows build has no tests yet (VQN4_BUILD_TESTS is off there until they run on Windows)"
+  ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j"$jobs"
+}
+
+# --- installer ----------------------------------------------------------------------------------
+
+# Installs silently into the Wine prefix, runs the installed vqn4.exe, uninstalls silently and
+# checks that the files, the Start menu entry and the registry entries are gone again.
+check_installer() {
+  local setup=$1 dir menu key out
+  dir="$WINEPREFIX/drive_c/Program Files/Vesk Linkora/VQN4"
+  menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+  scripts/wine.sh "$setup" /S
+  for file in vqn4-config.exe vqn4.exe vqn4-pack.exe uninstall.exe examples/slip-bridge.mtb; do
+    [ -f "$dir/$file" ] || die "the silent install left no $file"
+  done
+  compgen -G "$menu/*.lnk" > /dev/null || die "the silent install made no Start menu entry"
+  out=$(scripts/wine.sh "$dir/vqn4.exe" --version | tr -d '\r')
+  grep -q "^vqn4 (" <<< "$out" || die "the installed vqn4.exe --version printed '$out'"
+  # The uninstaller runs a copy of itself from the temporary folder: wait for Wine to be idle.
+  scripts/wine.sh "$dir/uninstall.exe" /S
+  /usr/lib/wine/wineserver -w
+  [ ! -e "$dir" ] || die "the silent uninstall left $(find "$dir" | head -n 5)"
+  ! compgen -G "$menu/*.lnk" > /dev/null || die "the silent uninstall left a Start menu entry"
+  for key in 'HKLM\Software\Classes\.mtb' 'HKLM\Software\Classes\VeskLinkora.vqn4-config.mtb' \
+             'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\vqn4-config'; do
+    if scripts/wine.sh reg query "$key" > /dev/null 2>&1; then
+      die "the silent uninstall left the registry key $key"
+    fi
+  done
+  echo "$(basename "$setup"): installs, runs and uninstalls silently under Wine, leaving nothing"
+}
+
+stage_installer() {
+  say "Installer"
+  [ -f "$build_dir/CMakeCache.txt" ] || die "nothing built yet: run 'scripts/windows.sh build'"
+  cmake --build "$build_dir" --target installer
+  local version setup
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+  setup=$build_dir/vqn4-config-$version-setup.exe
+  [ -f "$setup" ] || die "the installer target made no $(basename "$setup")"
+  check_installer "$setup"
+}
+
+stages=("$@")
+[ ${#stages[@]} -gt 0 ] || stages=(deps toolkit check build test installer)
+for stage in "${stages[@]}"; do
+  case "$stage" in
+    deps|toolkit|check|build|test|installer) ;;
+    *) die "unknown stage '$stage'; the stages are deps, toolkit, check, build, test, installer" ;;
+  esac
+done
+for stage in "${stages[@]}"; do
+  "stage_$stage"
+done
