@@ -139,12 +139,20 @@ std::string textToBytes(const wxString& text)
 
 void appendBytes(std::string& bytes, const wxString& text)
 {
+    const std::size_t start = bytes.size();
+    bytes.resize(start + text.length());
+    copyBytes(text, &bytes[start]);
+}
+
+char* copyBytes(const wxString& text, char* out)
+{
     const wchar_t* characters = text.wc_str();
     const std::size_t length = text.length();
     for (std::size_t i = 0; i < length; ++i) {
         const auto code = static_cast<wxUint32>(characters[i]);
-        bytes.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
+        *out++ = code <= 0xFF ? static_cast<char>(code) : '?';
     }
+    return out;
 }
 
 wxString trimRight(const wxString& text)

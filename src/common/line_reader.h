@@ -69,6 +69,8 @@ inline wxString bytesToText(const std::string& bytes)
 void assignBytes(wxString& text, const void* data, std::size_t length);
 std::string textToBytes(const wxString& text);
 void appendBytes(std::string& bytes, const wxString& text);
+// Writes the text's text.length() bytes at `out`, which has room for them; returns their end.
+char* copyBytes(const wxString& text, char* out);
 
 // Removes trailing blanks, tabs, CR and LF (what the files call trailing white space).
 wxString trimRight(const wxString& text);

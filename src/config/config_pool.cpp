@@ -1,11 +1,13 @@
 #include "config/config_pool.h"
 
 #include <algorithm>
+#include <deque>
 #include <string>
 
 #include <wx/log.h>
 
 #include "common/line_reader.h"
+#include "config/message_text.h"
 
 namespace {
 // Lines taken from one input, comments and empty lines included.
@@ -19,13 +21,10 @@ wxString limitMessage(LineReader::Limit limit, int lineNumber)
     return wxString::Format("Input file is larger than %llu bytes.", kMaxConfigBytes);
 }
 
-// "Line <n>: <text>". Made without a format, which costs a buffer of a thousand characters each
-// time: a file of bad lines has a message for every line.
+// "Line <n>: <text>".
 wxString lineMessage(int lineNumber, const wxString& text)
 {
-    wxString message = L"Line ";
-    message << bytesToText(std::to_string(lineNumber)) << L": " << text;
-    return message;
+    return joinMessage({L"Line ", lineNumber, L": ", text});
 }
 
 } // namespace
@@ -60,7 +59,26 @@ void ConfigurationPool::setUnmodified()
 
 ConfigPoolStatus ConfigurationPool::readValuesFromStream(wxInputStream& input)
 {
+    // The toolkit's strings cannot be moved, only copied or swapped, and its array copies every
+    // string it holds each time it grows: the messages (a file of bad lines has one for each) are
+    // gathered where growing leaves them in place and swapped into the array of the right size.
+    std::deque<wxString> messages;
+    const ConfigPoolStatus status = readLines(input, messages);
     errors_.Clear();
+    errors_.Alloc(messages.size());
+    for (wxString& message : messages) {
+        errors_.Add(wxString());
+        errors_.Last().swap(message);
+    }
+    return status;
+}
+
+ConfigPoolStatus ConfigurationPool::readLines(wxInputStream& input, std::deque<wxString>& messages)
+{
+    const auto report = [&messages](wxString message) {
+        messages.emplace_back();
+        messages.back().swap(message);
+    };
     int lineNumber = 0;
     int accepted = 0;
     LineReader::Limits limits;
@@ -74,23 +92,22 @@ ConfigPoolStatus ConfigurationPool::readValuesFromStream(wxInputStream& input)
     wxString value;
     while (!reader.atEnd()) {
         if (lineNumber >= kMaxInputLines) {
-            errors_.Add("Input file contains too many lines.");
+            report(L"Input file contains too many lines.");
             return ConfigPoolStatus::error;
         }
         const bool read = reader.readLineBytes(line);
         ++lineNumber;
         if (!read && reader.limit() != LineReader::Limit::none) {
-            errors_.Add(limitMessage(reader.limit(), lineNumber));
+            report(limitMessage(reader.limit(), lineNumber));
             return ConfigPoolStatus::error;
         }
         trimRightBytes(line);
         if (line.length() < 3 || line[0] == ';' || line[0] == '#')
             continue;
 
-        wxString message;
         const size_t equals = line.find('=');
         if (equals == 0) {
-            message = lineMessage(lineNumber, L"Invalid line format.");
+            report(lineMessage(lineNumber, L"Invalid line format."));
         } else {
             const size_t keyLength = std::min(equals, line.size());
             assignBytes(key, line.data(), keyLength);
@@ -100,21 +117,19 @@ ConfigPoolStatus ConfigurationPool::readValuesFromStream(wxInputStream& input)
                 value.clear();
             ConfigurationItem* item = findItem(key);
             if (!item) {
-                message = lineMessage(lineNumber, L"Unknown configuration key '" + key + L"'.");
+                report(joinMessage({L"Line ", lineNumber, L": Unknown configuration key '", key, L"'."}));
             } else {
                 const ConfigPoolStatus status = item->parseValue(value, true);
                 if (status == ConfigPoolStatus::noError)
                     ++accepted;
                 else if (status == ConfigPoolStatus::badValue || status == ConfigPoolStatus::rangeError)
-                    message = lineMessage(lineNumber, item->getErrorText(status));
+                    report(lineMessage(lineNumber, item->getErrorText(status)));
             }
         }
-        if (!message.empty())
-            errors_.Add(message);
     }
     if (reader.failed())
         return ConfigPoolStatus::streamError;
-    if (!errors_.IsEmpty())
+    if (!messages.empty())
         return ConfigPoolStatus::error;
     return accepted == getItemCount() ? ConfigPoolStatus::noError : ConfigPoolStatus::incompleteRead;
 }
