@@ -11,11 +11,18 @@
 // "Mon Dec 14 10:25:56 2026". An invalid time stands for now.
 wxString formatGenerationDate(const wxDateTime& when);
 
+// Numbers as "%d" and "%x" write them, without the toolkit's formatting, which costs a buffer of
+// a thousand characters each time.
+wxString decimalText(int number);
+wxString hexText(unsigned number);
+
 // Collects the lines of a device file as one-byte text, each ended with CR LF as the router
 // expects, and hands them to a stream in one write.
 class DeviceTextLines {
 public:
     void add(const wxString& line = wxString());
+    // A line of the program's own, taken as it is: the toolkit's string would convert it twice.
+    void add(const char* line);
     const std::string& bytes() const { return bytes_; }
     // True when the stream took every byte.
     bool writeTo(wxOutputStream& output) const;
