@@ -17,7 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = fuzz::savedConfiguration(opened);
     const ConfigFileLoad again = fuzz::openConfiguration(reopened, text.data(), text.size());
     FUZZ_CHECK(again.loadsSilently() && again.checksumCompared);
-    FUZZ_CHECK(fuzz::savedConfiguration(reopened) == text);
+    // Saved again as Save saves, less the checksum's second working out: the open just compared
+    // the checksum of these values with the one the file carries, so stamping it anew would put
+    // the same text in the same item.
+    updateActiveItems(reopened);
+    ByteOutputStream resaved;
+    FUZZ_CHECK(reopened.writeValuesToStream(resaved) == ConfigPoolStatus::noError);
+    FUZZ_CHECK(resaved.bytes() == text);
     fuzz::releaseMessages(opened); // the reopened file, loaded silently, left none
     return 0;
 }
