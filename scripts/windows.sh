@@ -10,7 +10,8 @@
 #              compiler, the toolkit and Wine together before our own sources are involved
 #   build      the project in build-windows/ (vqn4-config.exe, vqn4.exe, vqn4-pack.exe), statically
 #              linked; each program is checked to need no DLL beyond Windows' own
-#   test       the Windows build's tests (ctest runs them under Wine)
+#   test       the Windows build's core tests, built from the same sources as Linux's (GoogleTest
+#              built from Debian's sources with the cross compiler), run by ctest under Wine
 #   installer  vqn4-config-VERSION-setup.exe in build-windows/ (NSIS)
 #
 # The cache is VQN4_CACHE, else $XDG_CACHE_HOME/vqn4, else ~/.cache/vqn4; it also holds the Wine
@@ -247,8 +248,9 @@ stage_build() {
   say "Project for Windows in build-windows/"
   find_toolkit
   cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE="$build_type" -DwxWidgets_CONFIG_EXECUTABLE="$wx_config"
-  cmake --build "$build_dir" --parallel "$jobs"
+    -DCMAKE_BUILD_TYPE="$build_type" -DwxWidgets_CONFIG_EXECUTABLE="$wx_config" -DVQN4_BUILD_TESTS=ON
+  # The programs; the test stage builds the tests.
+  cmake --build "$build_dir" --parallel "$jobs" --target vqn4-config vqn4 vqn4-pack
   local exe
   for exe in vqn4-config vqn4 vqn4-pack; do
     [ -f "$build_dir/bin/$exe.exe" ] || die "the build made no $exe.exe"
@@ -262,9 +264,10 @@ stage_build() {
 stage_test() {
   say "Tests under Wine"
   [ -f "$build_dir/CMakeCache.txt" ] || die "nothing built yet: run 'scripts/windows.sh build'"
+  [ -f /usr/src/googletest/CMakeLists.txt ] || die "no GoogleTest sources: run 'scripts/windows.sh deps'"
+  # Listing the tests runs the program under Wine once, as the build's last step.
+  cmake --build "$build_dir" --parallel "$jobs" --target core_tests
   # A test stage that runs nothing must not pass.
-  [ -f "$build_dir/CTestTestfile.cmake" ] ||
-    die "the Windows build has no tests yet (VQN4_BUILD_TESTS is off there until they run on Windows)"
   ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j"$jobs"
 }
 

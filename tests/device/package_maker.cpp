@@ -14,20 +14,20 @@ namespace fs = std::filesystem;
 
 PackageMaker::PackageMaker()
 {
-    fs::create_directories(sourceDir());
+    fs::create_directories(fs::u8path(sourceDir()));
     packagePath_ = dir_.file("test.vpk");
 }
 
 void PackageMaker::addFile(const std::string& path, const std::string& bytes)
 {
-    const fs::path target = fs::path(sourceDir()) / path;
+    const fs::path target = fs::u8path(sourceDir()) / fs::u8path(path);
     fs::create_directories(target.parent_path());
-    writeFileBytes(target.string(), bytes);
+    writeFileBytes(target.u8string(), bytes);
 }
 
 void PackageMaker::addFolder(const std::string& path)
 {
-    fs::create_directories(fs::path(sourceDir()) / path);
+    fs::create_directories(fs::u8path(sourceDir()) / fs::u8path(path));
 }
 
 std::string PackageMaker::build(const std::string& manifest, const std::string& description)
@@ -67,6 +67,14 @@ std::string PackageMaker::buildFromMembers(const std::vector<std::pair<std::stri
     return packagePath_;
 }
 
+PackageBuildOptions PackageMaker::packaging() const
+{
+    PackageBuildOptions options;
+    options.sourceDirectory = sourceDir();
+    options.outputPath = packagePath_;
+    return options;
+}
+
 std::string PackageMaker::finish(PackageBuildOptions options)
 {
     options.sourceDirectory = sourceDir();
@@ -97,3 +105,15 @@ std::string patternBytes(std::size_t count, unsigned seed)
     return bytes;
 }
 
+
+std::string readMember(const FirmwarePackage& package, const wxString& path)
+{
+    std::unique_ptr<ArchiveMember> member = package.openMember(path);
+    if (!member)
+        return "<none>";
+    std::string bytes;
+    char block[4096];
+    while (member->hasMore())
+        bytes.append(block, member->read(block, sizeof block));
+    return bytes;
+}
