@@ -62,6 +62,25 @@ std::wstring finalPath(HANDLE handle)
     return path;
 }
 
+// Whether Windows lets the file be replaced: ERROR_SUCCESS, or why not. A read-only file is not
+// replaced, nor one that another program holds open without letting others delete it. Asked
+// before ReplaceFileW, which leaves a file of its own behind when it fails on them (under Wine).
+DWORD replaceable(const std::wstring& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return ::GetLastError();
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        return ERROR_ACCESS_DENIED;
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | DELETE | SYNCHRONIZE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return ::GetLastError();
+    ::CloseHandle(file);
+    return ERROR_SUCCESS;
+}
+
 bool moveIntoPlace(const std::wstring& from, const std::wstring& to)
 {
     return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
@@ -158,7 +177,9 @@ bool AtomicFile::commit()
     native.file = INVALID_HANDLE_VALUE;
     bool placed = false;
     DWORD error = ERROR_SUCCESS;
-    if (exists_) {
+    if (exists_)
+        error = replaceable(native.target);
+    if (exists_ && error == ERROR_SUCCESS) {
         placed = ::ReplaceFileW(native.target.c_str(), native.temporary.c_str(), nullptr,
                                 REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr) != 0;
         error = placed ? ERROR_SUCCESS : ::GetLastError();

@@ -212,7 +212,7 @@ bool addMember(wxZipOutputStream& zip, const MaskingOutputStream& masked, const 
                const fs::path& source, long long& bytes)
 {
     std::ifstream in(source, std::ios::binary);
-    if (!in || !zip.PutNextEntry(bytesToText(name.data(), name.size())))
+    if (!in || !putArchiveEntry(zip, bytesToText(name.data(), name.size())))
         return false;
     std::vector<char> block(kBlockSize);
     while (in && !interruptionRequested() && !masked.failed()) {
@@ -226,6 +226,14 @@ bool addMember(wxZipOutputStream& zip, const MaskingOutputStream& masked, const 
 }
 
 } // namespace
+
+bool putArchiveEntry(wxZipOutputStream& zip, const wxString& name)
+{
+    auto entry = std::make_unique<wxZipEntry>();
+    entry->SetName(name, wxPATH_UNIX);
+    entry->SetSystemMadeBy(wxZIP_SYSTEM_UNIX);
+    return zip.PutNextEntry(entry.release());
+}
 
 std::string generateManifest(const std::vector<std::string>& relativePaths, int platformVerMin, int platformVerMax)
 {
@@ -262,7 +270,7 @@ bool writePackage(const PackageBuildOptions& options, const std::vector<std::str
         // Member names keep the bytes of the file names and of the manifest lines, so that the
         // two match byte for byte whatever their character set.
         wxZipOutputStream zip(masked, -1, wxConvISO8859_1);
-        written = zip.PutNextEntry(kManifestMemberName) &&
+        written = putArchiveEntry(zip, kManifestMemberName) &&
                   zip.WriteAll(result.manifest.data(), result.manifest.size()) && zip.CloseEntry();
         for (const std::string& path : paths) {
             if (!written || path.back() == '/')

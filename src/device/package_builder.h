@@ -5,6 +5,8 @@
 
 #include "device/firmware_package.h"
 
+class wxZipOutputStream;
+
 // What a firmware package is made of. Paths are file names as bytes (see fileNameBytes).
 struct PackageBuildOptions {
     // The files to pack: every regular file below this folder, stored under its path relative to
@@ -46,3 +48,8 @@ std::string generateManifest(const std::vector<std::string>& relativePaths, int 
 // Writes the package file: header, masked archive, trailer. On failure (an interruption
 // included, see common/interruption.h) the output path is left as it was.
 PackageBuildResult buildPackage(const PackageBuildOptions& options);
+
+// Starts an archive member named exactly as given, "/" between its parts, as the update reads it:
+// the toolkit would otherwise take the name for a path of the system it runs on (on Windows
+// "c:" for a drive, "\\" for a separator) and store it changed.
+bool putArchiveEntry(wxZipOutputStream& zip, const wxString& name);

@@ -94,7 +94,7 @@ TEST(AtomicFile, SavesThroughSymbolicLinksAndKeepsThem)
     ASSERT_TRUE(save(dir.file("dangling"), "created where the link points"));
     EXPECT_TRUE(S_ISLNK(statOf(dir.file("dangling")).st_mode));
     EXPECT_EQ(readFileBytes(dir.file("real/later.mtb")), "created where the link points");
-    EXPECT_EQ(othersIn(dir.file("real"), {"config.mtb", "later.mtb"}), 0);
+    EXPECT_EQ(othersIn(dir.file("real"), {"config.mtb", "later.mtb"}), kNothingElse);
 
     ASSERT_EQ(::symlink("loop", dir.file("loop").c_str()), 0);
     wxString error;
@@ -111,7 +111,7 @@ TEST(AtomicFile, RefusesAFifoWithoutOpeningIt)
     EXPECT_FALSE(save(dir.file("pipe"), "x", &error));
     EXPECT_EQ(error, dir.file("pipe") + " is a FIFO (named pipe), not a file");
     EXPECT_TRUE(fs::is_fifo(dir.file("pipe")));
-    EXPECT_EQ(othersIn(dir.path(), {"pipe"}), 0);
+    EXPECT_EQ(othersIn(dir.path(), {"pipe"}), kNothingElse);
 }
 
 TEST(AtomicFile, FailedWriteKeepsTheOldFile)
@@ -134,7 +134,7 @@ TEST(AtomicFile, FailedWriteKeepsTheOldFile)
     EXPECT_FALSE(saved_);
     EXPECT_EQ(error, "cannot write " + target + ": File too large");
     EXPECT_EQ(readFileBytes(target), "old contents");
-    EXPECT_EQ(othersIn(dir.path(), {"config.mtb"}), 0);
+    EXPECT_EQ(othersIn(dir.path(), {"config.mtb"}), kNothingElse);
 }
 
 // In a child process: every rename stops the process before it happens, with a byte on the pipe

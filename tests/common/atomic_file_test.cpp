@@ -32,7 +32,7 @@ TEST(AtomicFile, ReplacesTheFileWithANewOneAndLeavesNothingElse)
     EXPECT_EQ(readFileBytes(target), "old contents") << "nothing reaches the target before the commit";
     ASSERT_TRUE(file.commit()) << file.error();
     EXPECT_EQ(readFileBytes(target), contents);
-    EXPECT_EQ(othersIn(dir.path(), {"config.mtb"}), 0);
+    EXPECT_EQ(othersIn(dir.path(), {"config.mtb"}), kNothingElse);
 }
 
 TEST(AtomicFile, RefusalsNameTheFileAndTheReason)
@@ -53,7 +53,7 @@ TEST(AtomicFile, RefusalsNameTheFileAndTheReason)
         EXPECT_EQ(error, row.error);
     }
     EXPECT_TRUE(fs::is_directory(fs::u8path(dir.file("folder"))));
-    EXPECT_EQ(othersIn(dir.path(), {"folder"}), 0);
+    EXPECT_EQ(othersIn(dir.path(), {"folder"}), kNothingElse);
 }
 
 TEST(AtomicFile, AbandonedWriteKeepsTheOldFile)
@@ -74,22 +74,22 @@ TEST(AtomicFile, AbandonedWriteKeepsTheOldFile)
         EXPECT_FALSE(discarded.commit());
     }
     EXPECT_EQ(readFileBytes(target), "old contents");
-    EXPECT_EQ(othersIn(dir.path(), {"config.mtb"}), 0);
+    EXPECT_EQ(othersIn(dir.path(), {"config.mtb"}), kNothingElse);
 }
 
 // Names in any script, and paths longer than the 260 characters Windows once allowed: a file is
-// made, saved over and opened again under each.
+// made, saved over and opened again under each. (The long name sits in a folder of a short path:
+// the tests' own helpers cannot list a folder whose path passes the old limit on Windows.)
 TEST(AtomicFile, NamesInAnyScriptAndLongPathsSaveAndOpen)
 {
     TempDir dir;
-    const std::string step(60, 'f');
-    std::string deep = dir.path();
-    while (deep.size() <= 300)
-        deep += "/" + step;
-    fs::create_directories(fs::u8path(deep));
+    const std::string folder = dir.file(std::string(100, 'f'));
+    fs::create_directories(fs::u8path(folder));
     const std::string german = "Anlage S\xc3\xbc" "d.mtb";
     const std::string mixed = "\xe8\xb7\xaf\xe7\x94\xb1 \xf0\x9f\x9a\xa6 \xce\xb1\xce\xb2.mtb";
-    for (const std::string& path : {dir.file(german), dir.file(mixed), deep + "/" + german}) {
+    const std::string longName = "Anlage S\xc3\xbc" "d " + std::string(180, 'x') + ".mtb";
+    ASSERT_GT(folder.size() + 1 + longName.size(), 300u);
+    for (const std::string& path : {dir.file(german), dir.file(mixed), folder + "/" + longName}) {
         SCOPED_TRACE(path);
         for (const std::string contents : {"first", "second, longer"}) {
             AtomicFile file(path);
@@ -107,8 +107,8 @@ TEST(AtomicFile, NamesInAnyScriptAndLongPathsSaveAndOpen)
         EXPECT_EQ(size, 14);
         EXPECT_EQ(read, "second, longer");
     }
-    EXPECT_EQ(othersIn(dir.path(), {german, mixed, step}), 0);
-    EXPECT_EQ(othersIn(deep, {german}), 0);
+    EXPECT_EQ(othersIn(dir.path(), {german, mixed, std::string(100, 'f')}), kNothingElse);
+    EXPECT_EQ(othersIn(folder, {longName}), kNothingElse);
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TEST(AtomicFileOnWindows, AFileWindowsKeepsFromBeingReplacedStaysAsItWas)
         EXPECT_FALSE(saved);
         EXPECT_EQ(error, "cannot save " + target + ": " + row.reason);
         EXPECT_EQ(readFileBytes(target), "old contents");
-        EXPECT_EQ(othersIn(dir.path(), {"config.mtb"}), 0);
+        EXPECT_EQ(othersIn(dir.path(), {"config.mtb"}), kNothingElse);
     }
 }
 

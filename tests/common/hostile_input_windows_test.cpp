@@ -57,7 +57,7 @@ TEST(DisplayTextOnWindows, AnyUtf16NameSurvivesTheBytes)
 {
     keepFileNameBytes();
     const wchar_t lone[] = {L'a', static_cast<wchar_t>(0xDC01), L'.', L'm', L't', L'b', 0};
-    for (const wxString name : {wxString(L"Anlage S\u00fcd.mtb"), wxString(lone), wxString(L"\U0001F6A6")}) {
+    for (const wxString& name : {wxString(L"Anlage S\u00fcd.mtb"), wxString(lone), wxString(L"\U0001F6A6")}) {
         SCOPED_TRACE(fileNameText(fileNameBytes(name)));
         EXPECT_EQ(fileNameString(fileNameBytes(name)), name);
     }

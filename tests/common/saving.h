@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "common/atomic_file.h"
 
@@ -20,13 +21,15 @@ inline bool save(const std::string& path, const std::string& bytes, wxString* er
 }
 
 // Files of the folder besides the given ones: temporary files left behind.
-inline int othersIn(const std::string& folder, std::initializer_list<std::string> known)
+inline std::vector<std::string> othersIn(const std::string& folder, std::initializer_list<std::string> known)
 {
-    int count = 0;
+    std::vector<std::string> others;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(folder))) {
         const std::string name = entry.path().filename().u8string();
         if (std::find(known.begin(), known.end(), name) == known.end())
-            ++count;
+            others.push_back(name);
     }
-    return count;
+    return others;
 }
+
+inline const std::vector<std::string> kNothingElse;

@@ -56,7 +56,7 @@ std::string PackageMaker::buildFromMembers(const std::vector<std::pair<std::stri
     {
         wxZipOutputStream zip(archive, -1, wxConvISO8859_1);
         for (const auto& [name, bytes] : members) {
-            EXPECT_TRUE(zip.PutNextEntry(wxString(name.data(), wxConvISO8859_1, name.size())));
+            EXPECT_TRUE(putArchiveEntry(zip, wxString(name.data(), wxConvISO8859_1, name.size())));
             EXPECT_TRUE(zip.WriteAll(bytes.data(), bytes.size()));
         }
         EXPECT_TRUE(zip.Close());

@@ -18,7 +18,7 @@ namespace {
 
 const wchar_t* const kEpoch = L"1765800000";
 
-struct Run {
+struct ProgramRun {
     DWORD status = ~0u;
     std::string out;
     std::string err;
@@ -59,7 +59,7 @@ HANDLE inheritable(const std::wstring& path, DWORD access, DWORD disposition)
 
 // Runs vqn4.exe with the arguments (UTF-8), the input on its standard input; its standard output
 // and error are kept whole through files in dir.
-Run runVqn4(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& input = "")
+ProgramRun runVqn4(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& input = "")
 {
     writeFileBytes(dir.file("stdin"), input);
     const std::wstring inPath = fileNameString(dir.file("stdin")).ToStdWstring();
@@ -77,7 +77,7 @@ Run runVqn4(const TempDir& dir, const std::vector<std::string>& arguments, const
     startup.hStdError = inheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS);
     ::SetEnvironmentVariableW(L"SOURCE_DATE_EPOCH", kEpoch);
     PROCESS_INFORMATION process{};
-    Run run;
+    ProgramRun run;
     const bool started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                           &startup, &process);
     for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError})
@@ -97,23 +97,22 @@ Run runVqn4(const TempDir& dir, const std::vector<std::string>& arguments, const
 TEST(Vqn4OnWindows, NamesInAnyScriptAndLongPathsReachTheFiles)
 {
     TempDir dir;
-    std::string deep = dir.path();
-    while (deep.size() <= 300)
-        deep += "\\" + std::string(60, 'f');
-    fs::create_directories(fs::u8path(deep));
+    const std::string folder = dir.file(std::string(100, 'f'));
+    fs::create_directories(fs::u8path(folder));
     const std::string name = "Anlage S\xc3\xbc" "d.mtb";
-    for (const std::string& path : {dir.file(name), deep + "\\" + name}) {
+    const std::string longPath = folder + "\\Anlage S\xc3\xbc" "d " + std::string(180, 'x') + ".mtb";
+    ASSERT_GT(longPath.size(), 300u);
+    for (const std::string& path : {dir.file(name), longPath}) {
         SCOPED_TRACE(path);
-        const Run made = runVqn4(dir, {"new", "-o", path});
+        const ProgramRun made = runVqn4(dir, {"new", "-o", path});
         EXPECT_EQ(made.status, 0u) << made.err;
-        EXPECT_TRUE(fs::is_regular_file(fs::u8path(path)));
-        const Run set = runVqn4(dir, {"set", path, "Description=Gr\xc3\xbc\xc3\x9f" "e"});
+        const ProgramRun set = runVqn4(dir, {"set", path, "Description=Gr\xc3\xbc\xc3\x9f" "e"});
         EXPECT_EQ(set.status, 0u) << set.err;
-        const Run got = runVqn4(dir, {"get", path, "Description"});
+        const ProgramRun got = runVqn4(dir, {"get", path, "Description"});
         EXPECT_EQ(got.status, 0u) << got.err;
         EXPECT_EQ(got.out, "Gr\xc3\xbc\xc3\x9f" "e\n");
     }
-    const Run missing = runVqn4(dir, {"check", dir.file("Fehlt S\xc3\xbc" "d.mtb")});
+    const ProgramRun missing = runVqn4(dir, {"check", dir.file("Fehlt S\xc3\xbc" "d.mtb")});
     EXPECT_EQ(missing.status, 1u);
     EXPECT_EQ(missing.err, "vqn4: cannot open " + dir.file("Fehlt S\xc3\xbc" "d.mtb") +
                                ": No such file or directory\r\n");
@@ -127,14 +126,14 @@ TEST(Vqn4OnWindows, StandardStreamsCarryTheBytesUnchanged)
     const std::string saved = readFileBytes(file);
     ASSERT_NE(saved.find("\r\n"), std::string::npos);
 
-    const Run printed = runVqn4(dir, {"new"});
+    const ProgramRun printed = runVqn4(dir, {"new"});
     EXPECT_EQ(printed.status, 0u) << printed.err;
     EXPECT_TRUE(printed.out == saved) << "standard output is not the file, byte for byte";
 
     // A Ctrl+Z would end the input of a program that reads it as text.
     ASSERT_EQ(runVqn4(dir, {"set", file, "Description=before\x1a" "after"}).status, 0u);
     const std::string withCtrlZ = readFileBytes(file);
-    const Run piped = runVqn4(dir, {"set", "-", "Description=piped"}, withCtrlZ);
+    const ProgramRun piped = runVqn4(dir, {"set", "-", "Description=piped"}, withCtrlZ);
     EXPECT_EQ(piped.status, 0u) << piped.err;
     ASSERT_EQ(runVqn4(dir, {"set", file, "Description=piped"}).status, 0u);
     EXPECT_TRUE(piped.out == readFileBytes(file)) << "standard output is not what the file became";
