@@ -267,8 +267,11 @@ stage_test() {
   [ -f /usr/src/googletest/CMakeLists.txt ] || die "no GoogleTest sources: run 'scripts/windows.sh deps'"
   # Listing the tests runs the program under Wine once, as the build's last step.
   cmake --build "$build_dir" --parallel "$jobs" --target core_tests
-  # A test stage that runs nothing must not pass.
-  ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j"$jobs"
+  # On a virtual display Wine gives a console the tests allocate a window, with the modes and
+  # control events of a real one (without a display it has neither). A test stage that runs
+  # nothing must not pass.
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j"$jobs"
 }
 
 # --- installer ----------------------------------------------------------------------------------

@@ -24,7 +24,8 @@ struct AtomicFile::Native {
     gid_t oldGroup = 0;
 };
 
-namespace {
+namespace
+{
 
 constexpr int kMaxLinkHops = 40;
 // Room left for the temporary name's dot and suffix within a file name's 255 bytes.
@@ -132,7 +133,8 @@ bool AtomicFile::open()
 {
     discard();
     error_.clear();
-    struct stat info {};
+    struct stat info {
+    };
     int error = 0;
     if (!resolveLinks(path_, &target_, &info, &error))
         return fail("cannot save", reason(error));
@@ -144,11 +146,13 @@ bool AtomicFile::open()
             return false;
         }
     }
-    std::string pattern = folderOf(target_) + "/." + nameOf(target_).substr(0, kTemporaryStemBytes) + ".XXXXXX";
+    std::string pattern =
+        folderOf(target_) + "/." + nameOf(target_).substr(0, kTemporaryStemBytes) + ".XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return fail("cannot create", reason(errno));
-    native_.reset(new Native{fd, pattern, static_cast<mode_t>(info.st_mode & 07777), info.st_uid, info.st_gid});
+    native_.reset(
+        new Native{fd, pattern, static_cast<mode_t>(info.st_mode & 07777), info.st_uid, info.st_gid});
     return true;
 }
 

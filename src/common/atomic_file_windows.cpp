@@ -18,7 +18,8 @@ struct AtomicFile::Native {
     std::wstring target;
 };
 
-namespace {
+namespace
+{
 
 // Room left for the temporary name's dot and suffix within a name's 255 characters.
 constexpr std::size_t kTemporaryStemChars = 200;
@@ -51,11 +52,13 @@ std::wstring temporarySuffix(int attempt)
 // The final path of what the handle names, links followed; empty when the system cannot tell.
 std::wstring finalPath(HANDLE handle)
 {
-    const DWORD needed = ::GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD needed =
+        ::GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (needed == 0)
         return std::wstring();
     std::wstring path(needed, L'\0');
-    const DWORD length = ::GetFinalPathNameByHandleW(handle, path.data(), needed, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD length =
+        ::GetFinalPathNameByHandleW(handle, path.data(), needed, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0 || length >= needed)
         return std::wstring();
     path.resize(length);
@@ -73,8 +76,8 @@ DWORD replaceable(const std::wstring& path)
     if (attributes & FILE_ATTRIBUTE_READONLY)
         return ERROR_ACCESS_DENIED;
     const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | DELETE | SYNCHRONIZE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return ::GetLastError();
     ::CloseHandle(file);
@@ -110,8 +113,8 @@ bool AtomicFile::open()
     }
     // What the path names now, its links followed; a missing file (or folder) is made new.
     const HANDLE existing = ::CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     exists_ = existing != INVALID_HANDLE_VALUE;
     if (!exists_) {
         const DWORD error = ::GetLastError();
@@ -123,11 +126,11 @@ bool AtomicFile::open()
         const bool looked = ::GetFileInformationByHandle(existing, &info) != 0;
         const std::wstring resolved = finalPath(existing);
         ::CloseHandle(existing);
-        kind = type == FILE_TYPE_CHAR                              ? FileKind::characterDevice
-               : type == FILE_TYPE_PIPE                            ? FileKind::pipe
-               : type != FILE_TYPE_DISK                            ? FileKind::other
+        kind = type == FILE_TYPE_CHAR                                       ? FileKind::characterDevice
+               : type == FILE_TYPE_PIPE                                     ? FileKind::pipe
+               : type != FILE_TYPE_DISK                                     ? FileKind::other
                : looked && info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? FileKind::directory
-                                                                    : FileKind::regular;
+                                                                            : FileKind::regular;
         if (kind != FileKind::regular) {
             error_ = notAFileProblem(path_, kind);
             return false;
@@ -181,7 +184,8 @@ bool AtomicFile::commit()
         error = replaceable(native.target);
     if (exists_ && error == ERROR_SUCCESS) {
         placed = ::ReplaceFileW(native.target.c_str(), native.temporary.c_str(), nullptr,
-                                REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr) != 0;
+                                REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                                nullptr) != 0;
         error = placed ? ERROR_SUCCESS : ::GetLastError();
         if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
             // The old file is gone and the new one still has its temporary name: what is left to

@@ -18,7 +18,7 @@ void prepareStandardStreams() {}
 
 bool isTerminal(StandardStream stream)
 {
-    const int fd = stream == StandardStream::input ? STDIN_FILENO
+    const int fd = stream == StandardStream::input    ? STDIN_FILENO
                    : stream == StandardStream::output ? STDOUT_FILENO
                                                       : STDERR_FILENO;
     return ::isatty(fd) == 1;

@@ -17,7 +17,8 @@
 
 #include "common/system_windows.h"
 
-namespace {
+namespace
+{
 
 UINT consoleCodePage = 0;
 DWORD outputMode = 0;
@@ -76,14 +77,16 @@ void prepareStandardStreams()
     ::_setmode(::_fileno(stdin), _O_BINARY);
     ::_setmode(::_fileno(stdout), _O_BINARY);
     DWORD mode = 0;
-    if (isConsole(standardHandle(StandardStream::output), &mode) ||
-        isConsole(standardHandle(StandardStream::error), &mode)) {
+    const bool console = isConsole(standardHandle(StandardStream::output), &mode) ||
+                         isConsole(standardHandle(StandardStream::error), &mode);
+    if (console && consoleCodePage == 0) {
         consoleCodePage = ::GetConsoleOutputCP();
         ::SetConsoleOutputCP(CP_UTF8);
     }
-    outputModeChanged = takeCursorMovements(StandardStream::output, &outputMode);
-    errorModeChanged = takeCursorMovements(StandardStream::error, &errorMode);
-    std::atexit(restoreConsole);
+    outputModeChanged = outputModeChanged || takeCursorMovements(StandardStream::output, &outputMode);
+    errorModeChanged = errorModeChanged || takeCursorMovements(StandardStream::error, &errorMode);
+    static const bool restored = std::atexit(restoreConsole) == 0;
+    (void)restored;
 }
 
 bool isTerminal(StandardStream stream)

@@ -1,8 +1,8 @@
 // Opening regular files on POSIX: stat, then open without blocking (O_NONBLOCK, O_NOCTTY) and
 // fstat again.
 
-#include "common/input_file.h"
 #include "common/input_file_posix.h"
+#include "common/input_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -35,7 +35,8 @@ FileKind fileKindOfMode(unsigned mode)
     }
 }
 
-namespace {
+namespace
+{
 
 bool refuseKind(const std::string& path, unsigned mode, wxString* problem)
 {
@@ -56,12 +57,14 @@ bool refuseOpen(const std::string& path, int error, wxString* problem, bool* not
 
 } // namespace
 
-bool openRegularFile(const std::string& path, wxFile* file, long long* size, wxString* problem, bool* notOpened)
+bool openRegularFile(const std::string& path, wxFile* file, long long* size, wxString* problem,
+                     bool* notOpened)
 {
     problem->clear();
     if (notOpened)
         *notOpened = false;
-    struct stat info {};
+    struct stat info {
+    };
     if (::stat(path.c_str(), &info) != 0)
         return refuseOpen(path, errno, problem, notOpened);
     if (refuseKind(path, info.st_mode, problem))
@@ -86,7 +89,8 @@ bool openRegularFile(const std::string& path, wxFile* file, long long* size, wxS
 
 bool pathKind(const std::string& path, FileKind* kind, wxString* reason)
 {
-    struct stat info {};
+    struct stat info {
+    };
     if (::lstat(path.c_str(), &info) != 0) {
         *reason = wxString(std::strerror(errno));
         return false;

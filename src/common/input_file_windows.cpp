@@ -12,7 +12,8 @@
 #include "common/display_text.h"
 #include "common/system_windows.h"
 
-namespace {
+namespace
+{
 
 bool refuseOpen(const std::string& path, DWORD error, wxString* problem, bool* notOpened)
 {
@@ -50,7 +51,8 @@ bool handleKind(HANDLE handle, FileKind* kind, BY_HANDLE_FILE_INFORMATION* info,
 
 } // namespace
 
-bool openRegularFile(const std::string& path, wxFile* file, long long* size, wxString* problem, bool* notOpened)
+bool openRegularFile(const std::string& path, wxFile* file, long long* size, wxString* problem,
+                     bool* notOpened)
 {
     problem->clear();
     if (notOpened)
@@ -62,15 +64,17 @@ bool openRegularFile(const std::string& path, wxFile* file, long long* size, wxS
         return false;
     }
     // Backup semantics let a folder be opened too, and so be named for what it is.
-    const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle =
+        ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return refuseOpen(path, ::GetLastError(), problem, notOpened);
     BY_HANDLE_FILE_INFORMATION info{};
     DWORD error = 0;
     if (!handleKind(handle, &kind, &info, &error) || kind != FileKind::regular) {
-        *problem = kind != FileKind::regular ? notAFileProblem(path, kind)
-                                             : "cannot open " + fileNameText(path) + ": " + systemErrorText(error);
+        *problem = kind != FileKind::regular
+                       ? notAFileProblem(path, kind)
+                       : "cannot open " + fileNameText(path) + ": " + systemErrorText(error);
         ::CloseHandle(handle);
         return false;
     }
@@ -81,7 +85,8 @@ bool openRegularFile(const std::string& path, wxFile* file, long long* size, wxS
         return refuseOpen(path, ERROR_TOO_MANY_OPEN_FILES, problem, notOpened);
     }
     file->Attach(fd);
-    *size = static_cast<long long>((static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    *size = static_cast<long long>((static_cast<unsigned long long>(info.nFileSizeHigh) << 32) |
+                                   info.nFileSizeLow);
     return true;
 }
 
@@ -91,9 +96,9 @@ bool pathKind(const std::string& path, FileKind* kind, wxString* reason)
     if (isDevicePath(name, kind))
         return true;
     // Opened without following a reparse point at its end, and without reading it.
-    const HANDLE handle = ::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE handle = ::CreateFileW(
+        name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         *reason = systemErrorText(::GetLastError());
         return false;

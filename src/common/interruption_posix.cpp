@@ -4,7 +4,8 @@
 
 #include <csignal>
 
-namespace {
+namespace
+{
 
 extern "C" void onInterrupt(int signalNumber)
 {

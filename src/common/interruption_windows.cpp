@@ -2,14 +2,15 @@
 // is on Linux (SIGINT); closing the console window, logging off and shutting down are what
 // SIGTERM is there (the session ends the program).
 
-#include "common/interruption.h"
 #include "common/interruption_windows.h"
+#include "common/interruption.h"
 
 #include <csignal>
 
 #include <windows.h>
 
-namespace {
+namespace
+{
 
 // After the handler returns from a close, logoff or shutdown event Windows ends the process at
 // once, so the handler holds it until the run has wound down (the handler's thread ends with the

@@ -4,7 +4,8 @@
 
 #include "common/display_text.h"
 
-namespace {
+namespace
+{
 
 const std::wstring kLongPrefix = L"\\\\?\\";
 const std::wstring kUncPrefix = L"\\\\?\\UNC\\";
@@ -13,9 +14,9 @@ const std::wstring kPipePrefix = L"\\\\.\\pipe\\";
 
 bool startsWith(const std::wstring& text, const std::wstring& start)
 {
-    return text.size() >= start.size() && ::CompareStringOrdinal(text.data(), static_cast<int>(start.size()),
-                                                                 start.data(), static_cast<int>(start.size()),
-                                                                 TRUE) == CSTR_EQUAL;
+    return text.size() >= start.size() &&
+           ::CompareStringOrdinal(text.data(), static_cast<int>(start.size()), start.data(),
+                                  static_cast<int>(start.size()), TRUE) == CSTR_EQUAL;
 }
 
 } // namespace

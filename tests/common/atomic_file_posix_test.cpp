@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "common/atomic_file.h"
-#include "common/saving.h"
+#include "common/seam_helpers.h"
 #include "support/temp_dir.h"
 #include "support/wx_print.h"
 
@@ -30,11 +30,13 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 struct stat statOf(const std::string& path)
 {
-    struct stat info {};
+    struct stat info {
+    };
     EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
     return info;
 }

@@ -6,7 +6,7 @@
 
 #include "common/atomic_file.h"
 #include "common/input_file.h"
-#include "common/saving.h"
+#include "common/seam_helpers.h"
 #include "support/temp_dir.h"
 #include "support/wx_print.h"
 
@@ -98,14 +98,9 @@ TEST(AtomicFile, NamesInAnyScriptAndLongPathsSaveAndOpen)
             ASSERT_TRUE(file.write(contents.data(), contents.size()));
             ASSERT_TRUE(file.commit()) << file.error();
         }
-        wxFile opened;
         long long size = -1;
-        wxString problem;
-        ASSERT_TRUE(openRegularFile(path, &opened, &size, &problem)) << problem;
-        std::string read(32, '\0');
-        read.resize(static_cast<std::size_t>(opened.Read(read.data(), read.size())));
+        EXPECT_EQ(openedBytes(path, &size), "second, longer");
         EXPECT_EQ(size, 14);
-        EXPECT_EQ(read, "second, longer");
     }
     EXPECT_EQ(othersIn(dir.path(), {german, mixed, std::string(100, 'f')}), kNothingElse);
     EXPECT_EQ(othersIn(folder, {longName}), kNothingElse);

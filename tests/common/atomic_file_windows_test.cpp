@@ -5,7 +5,7 @@
 
 #include "common/atomic_file.h"
 #include "common/display_text.h"
-#include "common/saving.h"
+#include "common/seam_helpers.h"
 #include "support/temp_dir.h"
 #include "support/wx_print.h"
 
@@ -13,7 +13,8 @@
 // held open by another program without letting others delete it) stays as it was, with the
 // reason named; a name that stands for a device is refused without opening the device.
 
-namespace {
+namespace
+{
 
 std::wstring wide(const std::string& bytes)
 {

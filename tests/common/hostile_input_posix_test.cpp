@@ -11,13 +11,15 @@
 
 #include "common/display_text.h"
 #include "common/input_file.h"
+#include "common/seam_helpers.h"
 #include "support/temp_dir.h"
 #include "support/wx_print.h"
 
 // Input from outside on POSIX: FIFOs, sockets and devices are refused at once, links followed;
 // file names are bytes, UTF-8 or not.
 
-namespace {
+namespace
+{
 
 TEST(RegularFile, AnythingElseIsRefusedAtOnceAndNamed)
 {
@@ -60,13 +62,9 @@ TEST(RegularFile, ALinkOpensTheFileItPointsAt)
     TempDir dir;
     writeFileBytes(dir.file("data"), "twelve bytes");
     ASSERT_EQ(::symlink("data", dir.file("link").c_str()), 0);
-    wxFile file;
     long long size = -1;
-    wxString problem;
-    ASSERT_TRUE(openRegularFile(dir.file("link"), &file, &size, &problem)) << problem;
+    EXPECT_EQ(openedBytes(dir.file("link"), &size), "twelve bytes");
     EXPECT_EQ(size, 12);
-    char buffer[32];
-    EXPECT_EQ(file.Read(buffer, sizeof buffer), 12);
 }
 
 TEST(RegularFile, PathKindNamesLinksAndFifos)

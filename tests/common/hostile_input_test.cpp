@@ -7,6 +7,7 @@
 #include "common/display_text.h"
 #include "common/input_file.h"
 #include "common/line_reader.h"
+#include "common/seam_helpers.h"
 #include "support/temp_dir.h"
 #include "support/wx_print.h"
 
@@ -146,13 +147,9 @@ TEST(RegularFile, RegularFileOpensWithItsSizeAndReadsNormally)
 {
     TempDir dir;
     writeFileBytes(dir.file("data"), "twelve bytes");
-    wxFile file;
     long long size = -1;
-    wxString problem;
-    ASSERT_TRUE(openRegularFile(dir.file("data"), &file, &size, &problem)) << problem;
+    EXPECT_EQ(openedBytes(dir.file("data"), &size), "twelve bytes");
     EXPECT_EQ(size, 12);
-    char buffer[32];
-    EXPECT_EQ(file.Read(buffer, sizeof buffer), 12);
 }
 
 TEST(RegularFile, PathKindNamesWhatIsThere)

@@ -12,14 +12,15 @@
 // Input from outside on Windows: a name that stands for a device (NUL, CON, COM1) or a pipe is
 // refused by its name, before anything opens it; file names are any UTF-16.
 
-namespace {
+namespace
+{
 
 TEST(RegularFileOnWindows, DevicesAndPipesAreRefusedByTheirNames)
 {
     // A pipe with a server waiting: opening it would connect to the server.
     const std::wstring pipeName = L"\\\\.\\pipe\\vqn4test-" + std::to_wstring(::GetCurrentProcessId());
-    const HANDLE server = ::CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 4096, 4096, 0,
-                                             nullptr);
+    const HANDLE server = ::CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX,
+                                             PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 4096, 4096, 0, nullptr);
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
     const std::string pipe = fileNameBytes(wxString(pipeName));
     const struct {
@@ -61,7 +62,8 @@ TEST(DisplayTextOnWindows, AnyUtf16NameSurvivesTheBytes)
         SCOPED_TRACE(fileNameText(fileNameBytes(name)));
         EXPECT_EQ(fileNameString(fileNameBytes(name)), name);
     }
-    EXPECT_EQ(fileNameBytes(wxString(L"Anlage S\u00fcd.mtb")), "Anlage S\xc3\xbc" "d.mtb");
+    EXPECT_EQ(fileNameBytes(wxString(L"Anlage S\u00fcd.mtb")), "Anlage S\xc3\xbc"
+                                                               "d.mtb");
 }
 
 } // namespace

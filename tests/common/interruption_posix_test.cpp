@@ -4,7 +4,8 @@
 
 #include "common/interruption.h"
 
-namespace {
+namespace
+{
 
 // Ctrl+C (SIGINT) and SIGTERM request an interruption that carries the signal.
 TEST(Interruption, SignalsRequestAnInterruption)

@@ -8,7 +8,8 @@
 #include "common/interruption.h"
 #include "common/interruption_windows.h"
 
-namespace {
+namespace
+{
 
 // Ctrl+C and Ctrl+Break are what Ctrl+C is on Linux; closing the console, logging off and
 // shutting down are what SIGTERM is there.
@@ -18,8 +19,8 @@ TEST(InterruptionOnWindows, ConsoleEventsRequestTheSignalsOfTheSameWish)
         DWORD event;
         int signalNumber;
     } rows[] = {
-        {CTRL_C_EVENT, SIGINT},          {CTRL_BREAK_EVENT, SIGINT},     {CTRL_CLOSE_EVENT, SIGTERM},
-        {CTRL_LOGOFF_EVENT, SIGTERM},    {CTRL_SHUTDOWN_EVENT, SIGTERM}, {CTRL_SHUTDOWN_EVENT + 1, 0},
+        {CTRL_C_EVENT, SIGINT},       {CTRL_BREAK_EVENT, SIGINT},     {CTRL_CLOSE_EVENT, SIGTERM},
+        {CTRL_LOGOFF_EVENT, SIGTERM}, {CTRL_SHUTDOWN_EVENT, SIGTERM}, {CTRL_SHUTDOWN_EVENT + 1, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.event);

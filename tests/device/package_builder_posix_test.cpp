@@ -15,7 +15,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 TEST(PackageBuilder, FileNamesKeepTheirBytes)
 {
@@ -38,8 +39,8 @@ TEST(PackageBuilder, FileNamesKeepTheirBytes)
 // it is. A refused build names the file and leaves the package made before untouched.
 TEST(PackageBuilder, RefusesNamesTheUpdateWouldNotTakeAndKeepsTheOldPackage)
 {
-    const std::string deep = std::string(100, 'd') + "/" + std::string(100, 'e') + "/" + std::string(100, 'f') +
-                             "/" + std::string(100, 'g') + "/" + std::string(96, 'h');
+    const std::string deep = std::string(100, 'd') + "/" + std::string(100, 'e') + "/" +
+                             std::string(100, 'f') + "/" + std::string(100, 'g') + "/" + std::string(96, 'h');
     const struct {
         std::string path;
         bool folder;
@@ -48,13 +49,18 @@ TEST(PackageBuilder, RefusesNamesTheUpdateWouldNotTakeAndKeepsTheOldPackage)
         {"new\nline.bin", false, "cannot pack new\\x0aline.bin: its name holds a control character"},
         {"cr\r##Delete=x", false, "cannot pack cr\\x0d##Delete=x: its name holds a control character"},
         {"bell\x07", false, "cannot pack bell\\x07: its name holds a control character"},
-        {"sub/##Delete=x", false, "cannot pack sub/##Delete=x: its name holds '#' or ':', which the update refuses"},
+        {"sub/##Delete=x", false,
+         "cannot pack sub/##Delete=x: its name holds '#' or ':', which the update refuses"},
         {"c:fw.bin", false, "cannot pack c:fw.bin: its name holds '#' or ':', which the update refuses"},
-        {"trailing ", false, "cannot pack trailing : its name ends in a blank, which the update would cut off"},
+        {"trailing ", false,
+         "cannot pack trailing : its name ends in a blank, which the update would cut off"},
         {"folder\t", true, "cannot pack folder\\x09: its name holds a control character"},
-        {"blank /inside.bin", false, "cannot pack blank : its name ends in a blank, which the update would cut off"},
-        {deep, false, "cannot pack " + deep + ": its path is 500 bytes long, more than the 496 a request can carry"},
-        {"manifest.dat/inner.bin", false, "cannot pack manifest.dat: a folder may not take the manifest's name"},
+        {"blank /inside.bin", false,
+         "cannot pack blank : its name ends in a blank, which the update would cut off"},
+        {deep, false,
+         "cannot pack " + deep + ": its path is 500 bytes long, more than the 496 a request can carry"},
+        {"manifest.dat/inner.bin", false,
+         "cannot pack manifest.dat: a folder may not take the manifest's name"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);

@@ -14,7 +14,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 const wchar_t* const kEpoch = L"1765800000";
 
@@ -59,7 +60,8 @@ HANDLE inheritable(const std::wstring& path, DWORD access, DWORD disposition)
 
 // Runs vqn4.exe with the arguments (UTF-8), the input on its standard input; its standard output
 // and error are kept whole through files in dir.
-ProgramRun runVqn4(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& input = "")
+ProgramRun runVqn4(const TempDir& dir, const std::vector<std::string>& arguments,
+                   const std::string& input = "")
 {
     writeFileBytes(dir.file("stdin"), input);
     const std::wstring inPath = fileNameString(dir.file("stdin")).ToStdWstring();
@@ -99,22 +101,32 @@ TEST(Vqn4OnWindows, NamesInAnyScriptAndLongPathsReachTheFiles)
     TempDir dir;
     const std::string folder = dir.file(std::string(100, 'f'));
     fs::create_directories(fs::u8path(folder));
-    const std::string name = "Anlage S\xc3\xbc" "d.mtb";
-    const std::string longPath = folder + "\\Anlage S\xc3\xbc" "d " + std::string(180, 'x') + ".mtb";
+    const std::string name = "Anlage S\xc3\xbc"
+                             "d.mtb";
+    const std::string longPath = folder +
+                                 "\\Anlage S\xc3\xbc"
+                                 "d " +
+                                 std::string(180, 'x') + ".mtb";
     ASSERT_GT(longPath.size(), 300u);
     for (const std::string& path : {dir.file(name), longPath}) {
         SCOPED_TRACE(path);
         const ProgramRun made = runVqn4(dir, {"new", "-o", path});
         EXPECT_EQ(made.status, 0u) << made.err;
-        const ProgramRun set = runVqn4(dir, {"set", path, "Description=Gr\xc3\xbc\xc3\x9f" "e"});
+        const ProgramRun set = runVqn4(dir, {"set", path,
+                                             "Description=Gr\xc3\xbc\xc3\x9f"
+                                             "e"});
         EXPECT_EQ(set.status, 0u) << set.err;
         const ProgramRun got = runVqn4(dir, {"get", path, "Description"});
         EXPECT_EQ(got.status, 0u) << got.err;
-        EXPECT_EQ(got.out, "Gr\xc3\xbc\xc3\x9f" "e\n");
+        EXPECT_EQ(got.out, "Gr\xc3\xbc\xc3\x9f"
+                           "e\n");
     }
-    const ProgramRun missing = runVqn4(dir, {"check", dir.file("Fehlt S\xc3\xbc" "d.mtb")});
+    const ProgramRun missing = runVqn4(dir, {"check", dir.file("Fehlt S\xc3\xbc"
+                                                               "d.mtb")});
     EXPECT_EQ(missing.status, 1u);
-    EXPECT_EQ(missing.err, "vqn4: cannot open " + dir.file("Fehlt S\xc3\xbc" "d.mtb") +
+    EXPECT_EQ(missing.err, "vqn4: cannot open " +
+                               dir.file("Fehlt S\xc3\xbc"
+                                        "d.mtb") +
                                ": No such file or directory\r\n");
 }
 
@@ -131,7 +143,11 @@ TEST(Vqn4OnWindows, StandardStreamsCarryTheBytesUnchanged)
     EXPECT_TRUE(printed.out == saved) << "standard output is not the file, byte for byte";
 
     // A Ctrl+Z would end the input of a program that reads it as text.
-    ASSERT_EQ(runVqn4(dir, {"set", file, "Description=before\x1a" "after"}).status, 0u);
+    ASSERT_EQ(runVqn4(dir, {"set", file,
+                            "Description=before\x1a"
+                            "after"})
+                  .status,
+              0u);
     const std::string withCtrlZ = readFileBytes(file);
     const ProgramRun piped = runVqn4(dir, {"set", "-", "Description=piped"}, withCtrlZ);
     EXPECT_EQ(piped.status, 0u) << piped.err;
