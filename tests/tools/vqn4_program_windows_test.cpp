@@ -19,7 +19,7 @@ namespace
 
 const wchar_t* const kEpoch = L"1765800000";
 
-struct ProgramRun {
+struct Vqn4Run {
     DWORD status = ~0u;
     std::string out;
     std::string err;
@@ -60,8 +60,7 @@ HANDLE inheritable(const std::wstring& path, DWORD access, DWORD disposition)
 
 // Runs vqn4.exe with the arguments (UTF-8), the input on its standard input; its standard output
 // and error are kept whole through files in dir.
-ProgramRun runVqn4(const TempDir& dir, const std::vector<std::string>& arguments,
-                   const std::string& input = "")
+Vqn4Run runVqn4(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& input = "")
 {
     writeFileBytes(dir.file("stdin"), input);
     const std::wstring inPath = fileNameString(dir.file("stdin")).ToStdWstring();
@@ -79,7 +78,7 @@ ProgramRun runVqn4(const TempDir& dir, const std::vector<std::string>& arguments
     startup.hStdError = inheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS);
     ::SetEnvironmentVariableW(L"SOURCE_DATE_EPOCH", kEpoch);
     PROCESS_INFORMATION process{};
-    ProgramRun run;
+    Vqn4Run run;
     const bool started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                           &startup, &process);
     for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError})
@@ -110,19 +109,19 @@ TEST(Vqn4OnWindows, NamesInAnyScriptAndLongPathsReachTheFiles)
     ASSERT_GT(longPath.size(), 300u);
     for (const std::string& path : {dir.file(name), longPath}) {
         SCOPED_TRACE(path);
-        const ProgramRun made = runVqn4(dir, {"new", "-o", path});
+        const Vqn4Run made = runVqn4(dir, {"new", "-o", path});
         EXPECT_EQ(made.status, 0u) << made.err;
-        const ProgramRun set = runVqn4(dir, {"set", path,
-                                             "Description=Gr\xc3\xbc\xc3\x9f"
-                                             "e"});
+        const Vqn4Run set = runVqn4(dir, {"set", path,
+                                          "Description=Gr\xc3\xbc\xc3\x9f"
+                                          "e"});
         EXPECT_EQ(set.status, 0u) << set.err;
-        const ProgramRun got = runVqn4(dir, {"get", path, "Description"});
+        const Vqn4Run got = runVqn4(dir, {"get", path, "Description"});
         EXPECT_EQ(got.status, 0u) << got.err;
         EXPECT_EQ(got.out, "Gr\xc3\xbc\xc3\x9f"
                            "e\n");
     }
-    const ProgramRun missing = runVqn4(dir, {"check", dir.file("Fehlt S\xc3\xbc"
-                                                               "d.mtb")});
+    const Vqn4Run missing = runVqn4(dir, {"check", dir.file("Fehlt S\xc3\xbc"
+                                                            "d.mtb")});
     EXPECT_EQ(missing.status, 1u);
     EXPECT_EQ(missing.err, "vqn4: cannot open " +
                                dir.file("Fehlt S\xc3\xbc"
@@ -138,7 +137,7 @@ TEST(Vqn4OnWindows, StandardStreamsCarryTheBytesUnchanged)
     const std::string saved = readFileBytes(file);
     ASSERT_NE(saved.find("\r\n"), std::string::npos);
 
-    const ProgramRun printed = runVqn4(dir, {"new"});
+    const Vqn4Run printed = runVqn4(dir, {"new"});
     EXPECT_EQ(printed.status, 0u) << printed.err;
     EXPECT_TRUE(printed.out == saved) << "standard output is not the file, byte for byte";
 
@@ -149,7 +148,7 @@ TEST(Vqn4OnWindows, StandardStreamsCarryTheBytesUnchanged)
                   .status,
               0u);
     const std::string withCtrlZ = readFileBytes(file);
-    const ProgramRun piped = runVqn4(dir, {"set", "-", "Description=piped"}, withCtrlZ);
+    const Vqn4Run piped = runVqn4(dir, {"set", "-", "Description=piped"}, withCtrlZ);
     EXPECT_EQ(piped.status, 0u) << piped.err;
     ASSERT_EQ(runVqn4(dir, {"set", file, "Description=piped"}).status, 0u);
     EXPECT_TRUE(piped.out == readFileBytes(file)) << "standard output is not what the file became";
