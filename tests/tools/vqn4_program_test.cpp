@@ -613,7 +613,7 @@ TEST_F(Vqn4ProgramTest, ASecondProgramOnAPortInUseIsRefusedAndTheFirstFinishes)
     buildConfigurationPool(pool);
     RecordingView view;
     ReadProcedure first(rig.port, pool, view);
-    first.setState(ReadProcedure::rsOPEN_PORT);
+    first.start();
     ASSERT_TRUE(runEventLoopUntil([&] { return view.log.Contains("Port opened"); }, 5000));
 
     const ProgramRun second = onRouter("read", {});
@@ -623,8 +623,8 @@ TEST_F(Vqn4ProgramTest, ASecondProgramOnAPortInUseIsRefusedAndTheFirstFinishes)
               std::string::npos)
         << second.err;
 
-    ASSERT_TRUE(runEventLoopUntil([&] { return view.ended || first.getState() == ReadProcedure::rsFAILED; }, 20000));
-    EXPECT_EQ(first.getState(), ReadProcedure::rsCOMPLETE) << view.log;
+    ASSERT_TRUE(runEventLoopUntil([&] { return view.ended || first.hasFailed(); }, 20000));
+    EXPECT_EQ(first.result(), DeviceProcedure::Result::completed) << view.log;
     EXPECT_TRUE(view.deviceErrors.empty());
 }
 

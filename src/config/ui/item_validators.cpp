@@ -276,11 +276,12 @@ bool StringListConfigItemValidator::TransferFromWindow()
 
 wxValidator* createItemValidator(ConfigurationItem& item)
 {
-    if (auto* number = wxDynamicCast(&item, IntConfigItem))
+    // Not wxDynamicCast: it static-casts before it checks, undefined for the other kinds.
+    if (auto* number = dynamic_cast<IntConfigItem*>(&item))
         return new IntConfigItemValidator(number);
-    if (auto* list = wxDynamicCast(&item, StringListConfigItem))
+    if (auto* list = dynamic_cast<StringListConfigItem*>(&item))
         return new StringListConfigItemValidator(list);
-    if (auto* text = wxDynamicCast(&item, StringConfigItem))
+    if (auto* text = dynamic_cast<StringConfigItem*>(&item))
         return new StringConfigItemValidator(text);
     return nullptr;
 }
