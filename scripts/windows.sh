@@ -268,9 +268,9 @@ stage_test() {
   # Listing the tests runs the program under Wine once, as the build's last step.
   cmake --build "$build_dir" --parallel "$jobs" --target core_tests
   # On a virtual display Wine gives a console the tests allocate a window, with the modes and
-  # control events of a real one (without a display it has neither). A test stage that runs
-  # nothing must not pass.
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
+  # control events of a real one (without a display it has neither); one Wine session serves
+  # every test (scripts/wine.sh). A test stage that runs nothing must not pass.
+  xvfb-run -a -s "-screen 0 1280x1024x24" scripts/wine.sh --session \
     ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j"$jobs"
 }
 
