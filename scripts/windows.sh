@@ -11,7 +11,9 @@
 #   build      the project in build-windows/ (vqn4-config.exe, vqn4.exe, vqn4-pack.exe), statically
 #              linked; each program is checked to need no DLL beyond Windows' own
 #   test       the Windows build's core tests, built from the same sources as Linux's (GoogleTest
-#              built from Debian's sources with the cross compiler), run by ctest under Wine
+#              built from Debian's sources with the cross compiler), run by ctest under Wine; and
+#              the installer, installed, run and uninstalled silently in a Wine machine of its own
+#              (tests/scripts/windows_installer_test.sh)
 #   installer  vqn4-config-VERSION-setup.exe in build-windows/ (NSIS)
 #
 # The cache is VQN4_CACHE, else $XDG_CACHE_HOME/vqn4, else ~/.cache/vqn4; it also holds the Wine
@@ -265,8 +267,9 @@ stage_test() {
   say "Tests under Wine"
   [ -f "$build_dir/CMakeCache.txt" ] || die "nothing built yet: run 'scripts/windows.sh build'"
   [ -f /usr/src/googletest/CMakeLists.txt ] || die "no GoogleTest sources: run 'scripts/windows.sh deps'"
-  # Listing the tests runs the program under Wine once, as the build's last step.
-  cmake --build "$build_dir" --parallel "$jobs" --target core_tests
+  # Listing the tests runs the program under Wine once, as the build's last step; the installer
+  # is tested as it is shipped.
+  cmake --build "$build_dir" --parallel "$jobs" --target core_tests installer
   # On a virtual display Wine gives a console the tests allocate a window, with the modes and
   # control events of a real one (without a display it has neither); one Wine session serves
   # every test (scripts/wine.sh). A test stage that runs nothing must not pass.
@@ -276,33 +279,6 @@ stage_test() {
 
 # --- installer ----------------------------------------------------------------------------------
 
-# Installs silently into the Wine prefix, runs the installed vqn4.exe, uninstalls silently and
-# checks that the files, the Start menu entry and the registry entries are gone again.
-check_installer() {
-  local setup=$1 dir menu key out
-  dir="$WINEPREFIX/drive_c/Program Files/Vesk Linkora/VQN4"
-  menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
-  scripts/wine.sh "$setup" /S
-  for file in vqn4-config.exe vqn4.exe vqn4-pack.exe uninstall.exe examples/slip-bridge.mtb; do
-    [ -f "$dir/$file" ] || die "the silent install left no $file"
-  done
-  compgen -G "$menu/*.lnk" > /dev/null || die "the silent install made no Start menu entry"
-  out=$(scripts/wine.sh "$dir/vqn4.exe" --version | tr -d '\r')
-  grep -q "^vqn4 (" <<< "$out" || die "the installed vqn4.exe --version printed '$out'"
-  # The uninstaller runs a copy of itself from the temporary folder: wait for Wine to be idle.
-  scripts/wine.sh "$dir/uninstall.exe" /S
-  /usr/lib/wine/wineserver -w
-  [ ! -e "$dir" ] || die "the silent uninstall left $(find "$dir" | head -n 5)"
-  ! compgen -G "$menu/*.lnk" > /dev/null || die "the silent uninstall left a Start menu entry"
-  for key in 'HKLM\Software\Classes\.mtb' 'HKLM\Software\Classes\VeskLinkora.vqn4-config.mtb' \
-             'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\vqn4-config'; do
-    if scripts/wine.sh reg query "$key" > /dev/null 2>&1; then
-      die "the silent uninstall left the registry key $key"
-    fi
-  done
-  echo "$(basename "$setup"): installs, runs and uninstalls silently under Wine, leaving nothing"
-}
-
 stage_installer() {
   say "Installer"
   [ -f "$build_dir/CMakeCache.txt" ] || die "nothing built yet: run 'scripts/windows.sh build'"
@@ -311,7 +287,7 @@ stage_installer() {
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
   setup=$build_dir/vqn4-config-$version-setup.exe
   [ -f "$setup" ] || die "the installer target made no $(basename "$setup")"
-  check_installer "$setup"
+  echo "$setup ($(du -k "$setup" | cut -f1) KiB)"
 }
 
 stages=("$@")
