@@ -31,19 +31,50 @@ jobs=${JOBS:-2}
 host=x86_64-w64-mingw32
 toolkit_package=wxwidgets3.2
 
-# What the toolkit is configured with: only the libraries the project links (base, core, adv,
-# html), without the image libraries and expat that Debian's source package leaves out, zlib from
-# MinGW and the regular expressions bundled with the toolkit. The options are part of the cache
-# folder's name, so a change here builds a new one beside the old.
+# What the toolkit is configured with. Every optional feature is off but what the project uses
+# (--disable-all-features, then one --enable- each), so it builds a good deal less: the core and
+# window libraries the project links (base, core, adv, html; net and xml have nothing left to
+# build), without the image libraries and expat that Debian's source package leaves out, zlib
+# from MinGW and the regular expressions bundled with the toolkit. Precompiled headers and -O1
+# cut the time further: nothing of the toolkit is in the programs' hot paths. The options are part
+# of the cache folder's name, so a change here builds a new one beside the old.
 toolkit_options=(
   --host=$host --disable-shared
-  CC=$host-gcc-posix CXX=$host-g++-posix CFLAGS=-O2 CXXFLAGS=-O2
+  CC=$host-gcc-posix CXX=$host-g++-posix CFLAGS=-O1 CXXFLAGS=-O1
+  --enable-pch --disable-dependency-tracking
   --with-msw --with-zlib=sys --with-regex=builtin
   --without-libpng --without-libjpeg --without-libtiff --without-expat --without-liblzma
-  --without-opengl --disable-svg
-  --disable-webview --disable-mediactrl --disable-stc --disable-richtext --disable-propgrid
-  --disable-ribbon --disable-aui --disable-xrc
-  --disable-sockets --disable-webrequest --disable-debugreport
+  --without-opengl
+  --disable-all-features
+  # wxBase: threads, the registry settings store, command lines, dates, files, archives and the
+  # file system that reads a package's members, streams, logs, timers, paths, regular expressions
+  # and the DLLs the window library loads when it runs.
+  --enable-threads --enable-exceptions --enable-intl --enable-config --enable-regkey
+  --enable-cmdline --enable-datetime --enable-ffile --enable-file --enable-filesystem
+  --enable-fs_archive --enable-fs_zip --enable-arcstream --enable-zipstream --enable-streams
+  --enable-log --enable-longlong --enable-stdpaths --enable-stopwatch --enable-textbuf
+  --enable-textfile --enable-timer --enable-dynlib --enable-dynamicloader --enable-baseevtloop
+  --enable-any --enable-variant --enable-printfposparam --enable-sysoptions --enable-fontmap
+  --enable-fontenum --enable-base64
+  # What a window program on Windows has by default and ours keeps: COM, themes, accessibility,
+  # owner-drawn menus, the mouse wheel, tool tips, errors shown in a box.
+  --enable-ole --enable-dataobj --enable-uxtheme --enable-wxdib --enable-ownerdrawn --enable-dccache
+  --enable-autoidman --enable-accessibility --enable-image --enable-ico_cur --enable-palette
+  --enable-display --enable-mousewheel --enable-tooltips --enable-validators --enable-menus
+  --enable-menubar --enable-accel --enable-artstd --enable-loggui --enable-logwin
+  --enable-logdialog
+  # The controls and dialogs the windows are made of, with those the toolkit's own ones are made
+  # of (the grid's header, the error box's list, the file dialog's folder tree, the print
+  # preview's picture buttons); printing through HTML.
+  --enable-button --enable-bmpbutton --enable-checkbox --enable-choice --enable-combobox
+  --enable-gauge
+  --enable-grid --enable-headerctrl --enable-listbox --enable-listctrl --enable-notebook
+  --enable-radiobox --enable-radiobtn
+  --enable-statbmp --enable-statbox --enable-stattext --enable-statline --enable-statusbar
+  --enable-textctrl --enable-toolbar --enable-tbarnative --enable-treectrl --enable-spinbtn
+  --enable-spinctrl
+  --enable-scrollbar --enable-imaglist --enable-commondlg --enable-filedlg --enable-msgdlg
+  --enable-textdlg --enable-filehistory --enable-printarch --enable-html
 )
 
 say() { printf '\n== %s\n' "$*"; }
@@ -196,11 +227,11 @@ stage_toolkit() {
 # --- checks shared by the stages ----------------------------------------------------------------
 
 # A program for Windows must need no DLL but Windows' own: no libstdc++, libgcc, winpthread or zlib
-# beside it.
+# beside it. (The printer spooler's library is named .drv.)
 check_system_dlls_only() {
   local exe=$1 foreign
   foreign=$($host-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' |
-            grep -viE '^(kernel32|user32|gdi32|comdlg32|winspool|winmm|shell32|shlwapi|comctl32|ole32|oleaut32|uuid|rpcrt4|advapi32|version|ws2_32|wininet|oleacc|uxtheme|msvcrt|imm32|setupapi|cfgmgr32|dwmapi|msimg32|usp10|bcrypt|api-ms-win-[a-z0-9-]+)\.dll$' || true)
+            grep -viE '^(winspool\.drv|(kernel32|user32|gdi32|comdlg32|winspool|winmm|shell32|shlwapi|comctl32|ole32|oleaut32|uuid|rpcrt4|advapi32|version|ws2_32|wininet|oleacc|uxtheme|msvcrt|imm32|setupapi|cfgmgr32|dwmapi|msimg32|usp10|bcrypt|api-ms-win-[a-z0-9-]+)\.dll)$' || true)
   [ -z "$foreign" ] || die "$(basename "$exe") needs DLLs that Windows does not have: $foreign"
 }
 
