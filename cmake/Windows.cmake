@@ -3,8 +3,9 @@
 # manifest, the window program with its icon, and the NSIS installer as the target "installer".
 # Included by the top level before the sources; vqn4_windows_programs() after them.
 
-# One folder for the programs, as the installer takes them.
+# One folder for the programs, as the installer takes them; the installer beside it.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+set(VQN4_SETUP ${PROJECT_BINARY_DIR}/vqn4-config-${PROJECT_VERSION}-setup.exe)
 
 # The Linux hardening in PE terms: checked string and memory functions and stack protection (the
 # driver links libssp for them, statically); ASLR, high-entropy ASLR and DEP are the linker's
@@ -90,17 +91,16 @@ function(vqn4_windows_programs)
   vqn4_windows_resources(vqn4-pack "${VQN4_PRODUCT_NAME}: firmware package builder")
 
   # vqn4-config-VERSION-setup.exe: the three programs and the examples, by NSIS.
-  set(setup ${PROJECT_BINARY_DIR}/vqn4-config-${PROJECT_VERSION}-setup.exe)
-  add_custom_command(OUTPUT ${setup}
+  add_custom_command(OUTPUT ${VQN4_SETUP}
     COMMAND makensis -V2 -NOCD
             -DVERSION=${PROJECT_VERSION} -DVERSION4=${VQN4_VERSION4}
             "-DPRODUCT_NAME=${VQN4_PRODUCT_NAME}" "-DVENDOR=${VQN4_VENDOR}"
             "-DCOPYRIGHT=${VQN4_COPYRIGHT}" "-DFILE_TYPE_NAME=${VQN4_FILE_TYPE_NAME}"
             -DBIN_DIR=${CMAKE_RUNTIME_OUTPUT_DIRECTORY} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
-            -DICON=${VQN4_ICON} -DOUT_FILE=${setup}
+            -DICON=${VQN4_ICON} -DOUT_FILE=${VQN4_SETUP}
             ${PROJECT_SOURCE_DIR}/packaging/windows/vqn4-config.nsi
     DEPENDS vqn4-config vqn4 vqn4-pack windows_resources
             ${PROJECT_SOURCE_DIR}/packaging/windows/vqn4-config.nsi
     VERBATIM)
-  add_custom_target(installer DEPENDS ${setup})
+  add_custom_target(installer DEPENDS ${VQN4_SETUP})
 endfunction()

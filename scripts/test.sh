@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds out of tree and runs every test: the logic tests need no
 # display, the window tests run on a virtual X display. Then the same tests once more, built
-# with the address and undefined-behaviour sanitizers (scripts/sanitize.sh), and each fuzz target
-# replaying its kept corpus and then fuzzing for a minute (fuzz/run). Any failure or finding stops
-# it with a non-zero status.
+# with the address and undefined-behaviour sanitizers (scripts/sanitize.sh), each fuzz target
+# replaying its kept corpus and then fuzzing for a minute (fuzz/run), and last the Windows
+# programs, cross-built and tested under Wine with their installer (scripts/windows.sh). Any
+# failure or finding stops it with a non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -13,3 +14,4 @@ cmake --build build --parallel "$(nproc)"
   ctest --output-on-failure --timeout 300 --parallel "$(nproc)")
 scripts/sanitize.sh
 fuzz/run 60
+scripts/windows.sh deps toolkit build test installer

@@ -10,7 +10,10 @@
 #              compiler, the toolkit and Wine together before our own sources are involved
 #   build      the project in build-windows/ (vqn4-config.exe, vqn4.exe, vqn4-pack.exe), statically
 #              linked; each program is checked to need no DLL beyond Windows' own
-#   test       the Windows build's tests (ctest runs them under Wine)
+#   test       the Windows build's core tests, built from the same sources as Linux's (GoogleTest
+#              built from Debian's sources with the cross compiler), run by ctest under Wine; and
+#              the installer, installed, run and uninstalled silently in a Wine machine of its own
+#              (tests/scripts/windows_installer_test.sh)
 #   installer  vqn4-config-VERSION-setup.exe in build-windows/ (NSIS)
 #
 # The cache is VQN4_CACHE, else $XDG_CACHE_HOME/vqn4, else ~/.cache/vqn4; it also holds the Wine
@@ -28,19 +31,50 @@ jobs=${JOBS:-2}
 host=x86_64-w64-mingw32
 toolkit_package=wxwidgets3.2
 
-# What the toolkit is configured with: only the libraries the project links (base, core, adv,
-# html), without the image libraries and expat that Debian's source package leaves out, zlib from
-# MinGW and the regular expressions bundled with the toolkit. The options are part of the cache
-# folder's name, so a change here builds a new one beside the old.
+# What the toolkit is configured with. Every optional feature is off but what the project uses
+# (--disable-all-features, then one --enable- each), so it builds a good deal less: the core and
+# window libraries the project links (base, core, adv, html; net and xml have nothing left to
+# build), without the image libraries and expat that Debian's source package leaves out, zlib
+# from MinGW and the regular expressions bundled with the toolkit. Precompiled headers and -O1
+# cut the time further: nothing of the toolkit is in the programs' hot paths. The options are part
+# of the cache folder's name, so a change here builds a new one beside the old.
 toolkit_options=(
   --host=$host --disable-shared
-  CC=$host-gcc-posix CXX=$host-g++-posix CFLAGS=-O2 CXXFLAGS=-O2
+  CC=$host-gcc-posix CXX=$host-g++-posix CFLAGS=-O1 CXXFLAGS=-O1
+  --enable-pch --disable-dependency-tracking
   --with-msw --with-zlib=sys --with-regex=builtin
   --without-libpng --without-libjpeg --without-libtiff --without-expat --without-liblzma
-  --without-opengl --disable-svg
-  --disable-webview --disable-mediactrl --disable-stc --disable-richtext --disable-propgrid
-  --disable-ribbon --disable-aui --disable-xrc
-  --disable-sockets --disable-webrequest --disable-debugreport
+  --without-opengl
+  --disable-all-features
+  # wxBase: threads, the registry settings store, command lines, dates, files, archives and the
+  # file system that reads a package's members, streams, logs, timers, paths, regular expressions
+  # and the DLLs the window library loads when it runs.
+  --enable-threads --enable-exceptions --enable-intl --enable-config --enable-regkey
+  --enable-cmdline --enable-datetime --enable-ffile --enable-file --enable-filesystem
+  --enable-fs_archive --enable-fs_zip --enable-arcstream --enable-zipstream --enable-streams
+  --enable-log --enable-longlong --enable-stdpaths --enable-stopwatch --enable-textbuf
+  --enable-textfile --enable-timer --enable-dynlib --enable-dynamicloader --enable-baseevtloop
+  --enable-any --enable-variant --enable-printfposparam --enable-sysoptions --enable-fontmap
+  --enable-fontenum --enable-base64
+  # What a window program on Windows has by default and ours keeps: COM, themes, accessibility,
+  # owner-drawn menus, the mouse wheel, tool tips, errors shown in a box.
+  --enable-ole --enable-dataobj --enable-uxtheme --enable-wxdib --enable-ownerdrawn --enable-dccache
+  --enable-autoidman --enable-accessibility --enable-image --enable-ico_cur --enable-palette
+  --enable-display --enable-mousewheel --enable-tooltips --enable-validators --enable-menus
+  --enable-menubar --enable-accel --enable-artstd --enable-loggui --enable-logwin
+  --enable-logdialog
+  # The controls and dialogs the windows are made of, with those the toolkit's own ones are made
+  # of (the grid's header, the error box's list, the file dialog's folder tree, the print
+  # preview's picture buttons); printing through HTML.
+  --enable-button --enable-bmpbutton --enable-checkbox --enable-choice --enable-combobox
+  --enable-gauge
+  --enable-grid --enable-headerctrl --enable-listbox --enable-listctrl --enable-notebook
+  --enable-radiobox --enable-radiobtn
+  --enable-statbmp --enable-statbox --enable-stattext --enable-statline --enable-statusbar
+  --enable-textctrl --enable-toolbar --enable-tbarnative --enable-treectrl --enable-spinbtn
+  --enable-spinctrl
+  --enable-scrollbar --enable-imaglist --enable-commondlg --enable-filedlg --enable-msgdlg
+  --enable-textdlg --enable-filehistory --enable-printarch --enable-html
 )
 
 say() { printf '\n== %s\n' "$*"; }
@@ -193,11 +227,11 @@ stage_toolkit() {
 # --- checks shared by the stages ----------------------------------------------------------------
 
 # A program for Windows must need no DLL but Windows' own: no libstdc++, libgcc, winpthread or zlib
-# beside it.
+# beside it. (The printer spooler's library is named .drv.)
 check_system_dlls_only() {
   local exe=$1 foreign
   foreign=$($host-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' |
-            grep -viE '^(kernel32|user32|gdi32|comdlg32|winspool|winmm|shell32|shlwapi|comctl32|ole32|oleaut32|uuid|rpcrt4|advapi32|version|ws2_32|wininet|oleacc|uxtheme|msvcrt|imm32|setupapi|cfgmgr32|dwmapi|msimg32|usp10|bcrypt|api-ms-win-[a-z0-9-]+)\.dll$' || true)
+            grep -viE '^(winspool\.drv|(kernel32|user32|gdi32|comdlg32|winspool|winmm|shell32|shlwapi|comctl32|ole32|oleaut32|uuid|rpcrt4|advapi32|version|ws2_32|wininet|oleacc|uxtheme|msvcrt|imm32|setupapi|cfgmgr32|dwmapi|msimg32|usp10|bcrypt|api-ms-win-[a-z0-9-]+)\.dll)$' || true)
   [ -z "$foreign" ] || die "$(basename "$exe") needs DLLs that Windows does not have: $foreign"
 }
 
@@ -247,8 +281,9 @@ stage_build() {
   say "Project for Windows in build-windows/"
   find_toolkit
   cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE="$build_type" -DwxWidgets_CONFIG_EXECUTABLE="$wx_config"
-  cmake --build "$build_dir" --parallel "$jobs"
+    -DCMAKE_BUILD_TYPE="$build_type" -DwxWidgets_CONFIG_EXECUTABLE="$wx_config" -DVQN4_BUILD_TESTS=ON
+  # The programs; the test stage builds the tests.
+  cmake --build "$build_dir" --parallel "$jobs" --target vqn4-config vqn4 vqn4-pack
   local exe
   for exe in vqn4-config vqn4 vqn4-pack; do
     [ -f "$build_dir/bin/$exe.exe" ] || die "the build made no $exe.exe"
@@ -262,40 +297,18 @@ stage_build() {
 stage_test() {
   say "Tests under Wine"
   [ -f "$build_dir/CMakeCache.txt" ] || die "nothing built yet: run 'scripts/windows.sh build'"
-  # A test stage that runs nothing must not pass.
-  [ -f "$build_dir/CTestTestfile.cmake" ] ||
-    die "the Windows build has no tests yet (VQN4_BUILD_TESTS is off there until they run on Windows)"
-  ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j"$jobs"
+  [ -f /usr/src/googletest/CMakeLists.txt ] || die "no GoogleTest sources: run 'scripts/windows.sh deps'"
+  # Listing the tests runs the program under Wine once, as the build's last step; the installer
+  # is tested as it is shipped.
+  cmake --build "$build_dir" --parallel "$jobs" --target core_tests installer
+  # On a virtual display Wine gives a console the tests allocate a window, with the modes and
+  # control events of a real one (without a display it has neither); one Wine session serves
+  # every test (scripts/wine.sh). A test stage that runs nothing must not pass.
+  xvfb-run -a -s "-screen 0 1280x1024x24" scripts/wine.sh --session \
+    ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j"$jobs"
 }
 
 # --- installer ----------------------------------------------------------------------------------
-
-# Installs silently into the Wine prefix, runs the installed vqn4.exe, uninstalls silently and
-# checks that the files, the Start menu entry and the registry entries are gone again.
-check_installer() {
-  local setup=$1 dir menu key out
-  dir="$WINEPREFIX/drive_c/Program Files/Vesk Linkora/VQN4"
-  menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
-  scripts/wine.sh "$setup" /S
-  for file in vqn4-config.exe vqn4.exe vqn4-pack.exe uninstall.exe examples/slip-bridge.mtb; do
-    [ -f "$dir/$file" ] || die "the silent install left no $file"
-  done
-  compgen -G "$menu/*.lnk" > /dev/null || die "the silent install made no Start menu entry"
-  out=$(scripts/wine.sh "$dir/vqn4.exe" --version | tr -d '\r')
-  grep -q "^vqn4 (" <<< "$out" || die "the installed vqn4.exe --version printed '$out'"
-  # The uninstaller runs a copy of itself from the temporary folder: wait for Wine to be idle.
-  scripts/wine.sh "$dir/uninstall.exe" /S
-  /usr/lib/wine/wineserver -w
-  [ ! -e "$dir" ] || die "the silent uninstall left $(find "$dir" | head -n 5)"
-  ! compgen -G "$menu/*.lnk" > /dev/null || die "the silent uninstall left a Start menu entry"
-  for key in 'HKLM\Software\Classes\.mtb' 'HKLM\Software\Classes\VeskLinkora.vqn4-config.mtb' \
-             'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\vqn4-config'; do
-    if scripts/wine.sh reg query "$key" > /dev/null 2>&1; then
-      die "the silent uninstall left the registry key $key"
-    fi
-  done
-  echo "$(basename "$setup"): installs, runs and uninstalls silently under Wine, leaving nothing"
-}
 
 stage_installer() {
   say "Installer"
@@ -305,7 +318,7 @@ stage_installer() {
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
   setup=$build_dir/vqn4-config-$version-setup.exe
   [ -f "$setup" ] || die "the installer target made no $(basename "$setup")"
-  check_installer "$setup"
+  echo "$setup ($(du -k "$setup" | cut -f1) KiB)"
 }
 
 stages=("$@")

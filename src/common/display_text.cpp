@@ -1,7 +1,5 @@
 #include "common/display_text.h"
 
-#include <wx/strconv.h>
-
 namespace {
 
 bool isControl(wxUint32 code)
@@ -14,21 +12,29 @@ void appendEscape(wxString& text, wxUint32 code)
     text += wxString::Format("\\x%02x", static_cast<unsigned>(code));
 }
 
-// The length of the UTF-8 sequence that starts at bytes[at], or 0 when it is not one.
-std::size_t utf8Sequence(const std::string& bytes, std::size_t at)
+constexpr wxUint32 kReplacement = 0xFFFD;
+
+bool isSurrogate(wxUint32 code)
+{
+    return code >= 0xD800 && code <= 0xDFFF;
+}
+
+// The length of the UTF-8 sequence that starts at bytes[at], or 0 when it is not one; *code is
+// the character's number. With surrogates, the three bytes of a surrogate's number count too.
+std::size_t utf8Sequence(const std::string& bytes, std::size_t at, wxUint32* code = nullptr, bool surrogates = false)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     const unsigned char lead = byte(at);
     std::size_t length = 0;
-    wxUint32 code = 0;
+    wxUint32 value = 0;
     if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2, code = lead & 0x1F;
+        length = 1, value = lead;
+    else if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2, value = lead & 0x1F;
     else if (lead >= 0xE0 && lead <= 0xEF)
-        length = 3, code = lead & 0x0F;
+        length = 3, value = lead & 0x0F;
     else if (lead >= 0xF0 && lead <= 0xF4)
-        length = 4, code = lead & 0x07;
+        length = 4, value = lead & 0x07;
     else
         return 0;
     if (at + length > bytes.size())
@@ -36,11 +42,27 @@ std::size_t utf8Sequence(const std::string& bytes, std::size_t at)
     for (std::size_t i = 1; i < length; ++i) {
         if ((byte(at + i) & 0xC0) != 0x80)
             return 0;
-        code = (code << 6) | (byte(at + i) & 0x3F);
+        value = (value << 6) | (byte(at + i) & 0x3F);
     }
-    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    return overlong || surrogate || code > 0x10FFFF ? 0 : length;
+    const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
+    if (overlong || (isSurrogate(value) && !surrogates) || value > 0x10FFFF)
+        return 0;
+    if (code)
+        *code = value;
+    return length;
+}
+
+void appendUtf8(std::string& bytes, wxUint32 code)
+{
+    if (code < 0x80) {
+        bytes += static_cast<char>(code);
+        return;
+    }
+    const int length = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    static const unsigned char leads[] = {0, 0, 0xC0, 0xE0, 0xF0};
+    bytes += static_cast<char>(leads[length] | (code >> (6 * (length - 1))));
+    for (int shift = 6 * (length - 2); shift >= 0; shift -= 6)
+        bytes += static_cast<char>(0x80 | ((code >> shift) & 0x3F));
 }
 
 } // namespace
@@ -102,19 +124,35 @@ wxString fileNameText(const std::string& bytes)
     return text;
 }
 
-void keepFileNameBytes()
+std::string utf8FromUtf16(const std::u16string& units)
 {
-    static wxMBConvUTF8 byteExact(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
-    wxConvFileName = &byteExact;
+    std::string bytes;
+    bytes.reserve(units.size());
+    for (std::size_t at = 0; at < units.size(); ++at) {
+        wxUint32 code = units[at];
+        const bool pair = code >= 0xD800 && code <= 0xDBFF && at + 1 < units.size() && units[at + 1] >= 0xDC00 &&
+                          units[at + 1] <= 0xDFFF;
+        if (pair)
+            code = 0x10000 + ((code - 0xD800) << 10) + (units[++at] - 0xDC00);
+        appendUtf8(bytes, code);
+    }
+    return bytes;
 }
 
-std::string fileNameBytes(const wxString& name)
+std::u16string utf16FromUtf8(const std::string& bytes)
 {
-    const wxCharBuffer bytes = name.fn_str();
-    return bytes.data() ? std::string(bytes.data(), bytes.length()) : std::string();
-}
-
-wxString fileNameString(const std::string& bytes)
-{
-    return wxString(bytes.data(), *wxConvFileName, bytes.size());
+    std::u16string units;
+    units.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        wxUint32 code = kReplacement;
+        const std::size_t length = utf8Sequence(bytes, at, &code, true);
+        at += length == 0 ? 1 : length;
+        if (code >= 0x10000) {
+            units += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            units += static_cast<char16_t>(code);
+        }
+    }
+    return units;
 }

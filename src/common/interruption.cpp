@@ -1,60 +1,56 @@
 #include "common/interruption.h"
 
-#include <csignal>
+#include <atomic>
 
 namespace {
-volatile std::sig_atomic_t pendingSignal = 0;
-volatile std::sig_atomic_t requests = 0;
 
-extern "C" void onInterrupt(int signalNumber)
+// The number of requests and the signal of the one not taken back, in one word: a request (from
+// a signal handler, or from the thread Windows runs its console handler on) and a withdrawal each
+// change it whole, with one compare-and-swap, so that neither can slip between the other's look
+// and its change.
+constexpr int kSignalBits = 8;
+constexpr int kSignalMask = (1 << kSignalBits) - 1;
+constexpr int kMaxCount = 1000;
+std::atomic<int> state{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
+
+int countOf(int word)
 {
-    requestInterruption(signalNumber);
+    return word >> kSignalBits;
 }
+
 } // namespace
-
-void installInterruptHandlers()
-{
-    struct sigaction action = {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
 
 const char* const kInterruptedText = "interrupted";
 
 void requestInterruption(int signalNumber)
 {
-    pendingSignal = signalNumber;
-    if (requests < 1000)
-        requests = requests + 1;
+    int word = state.load();
+    int next = 0;
+    do {
+        const int count = countOf(word) < kMaxCount ? countOf(word) + 1 : kMaxCount;
+        next = (count << kSignalBits) | (signalNumber & kSignalMask);
+    } while (!state.compare_exchange_weak(word, next));
 }
 
 int interruptionSignal()
 {
-    return pendingSignal;
+    return state.load() & kSignalMask;
 }
 
 bool interruptionRequested()
 {
-    return pendingSignal != 0;
+    return interruptionSignal() != 0;
 }
 
 int interruptionCount()
 {
-    return requests;
+    return countOf(state.load());
 }
 
 void withdrawInterruption(int count)
 {
-    // The signals wait while the count is compared, so that one arriving meanwhile is kept.
-    sigset_t signals;
-    sigset_t before;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigprocmask(SIG_BLOCK, &signals, &before);
-    if (requests == count)
-        pendingSignal = 0;
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    int word = state.load();
+    while (countOf(word) == count && (word & kSignalMask) != 0 && !state.compare_exchange_weak(word, word & ~kSignalMask)) {
+    }
 }

@@ -1,10 +1,9 @@
 #include "device/package_builder.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
-
-#include <sys/stat.h>
 
 #include <wx/file.h>
 #include <wx/log.h>
@@ -73,24 +72,35 @@ std::string utf8(const wxString& text)
     return std::string(bytes.data(), bytes.length());
 }
 
+// A path as the bytes the file functions take, and back (on Windows UTF-8, see fileNameBytes).
+std::string pathBytes(const fs::path& path)
+{
+    return path.u8string();
+}
+
+fs::path pathOf(const std::string& bytes)
+{
+    return fs::u8path(bytes);
+}
+
 // The manifest given to pack as it is: a regular file of a manifest's size at most.
-bool readManifestFile(const fs::path& path, std::string& contents, std::string& error)
+bool readManifestFile(const std::string& path, std::string& contents, std::string& error)
 {
     wxFile file;
     long long size = 0;
     wxString problem;
-    if (!openRegularFile(path.string(), &file, &size, &problem)) {
+    if (!openRegularFile(path, &file, &size, &problem)) {
         error = "the manifest: " + utf8(problem);
         return false;
     }
     if (static_cast<unsigned long long>(size) > kMaxManifestBytes) {
-        error = "the manifest " + utf8(fileNameText(path.string())) + " is larger than " +
+        error = "the manifest " + utf8(fileNameText(path)) + " is larger than " +
                 std::to_string(kMaxManifestBytes) + " bytes";
         return false;
     }
     contents.resize(static_cast<std::size_t>(size));
     if (file.Read(contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
-        error = "cannot read the manifest " + utf8(fileNameText(path.string()));
+        error = "cannot read the manifest " + utf8(fileNameText(path));
         return false;
     }
     return true;
@@ -120,23 +130,25 @@ std::string elementNameProblem(const std::string& relative, bool folder)
     return std::string();
 }
 
-// Checks one entry of the folder and lists it. Symbolic links are refused, not followed: a link
-// could pack a file from anywhere on the machine, and its target might change between the check
-// and the packing. Anything else than a folder or a regular file is refused too.
+// Checks one entry of the folder and lists it. Symbolic links (on Windows any reparse point) are
+// refused, not followed: a link could pack a file from anywhere on the machine, and its target
+// might change between the check and the packing. Anything else than a folder or a regular file
+// is refused too.
 bool listEntry(const fs::path& path, const std::string& relative, std::vector<std::string>& paths,
                std::string& error)
 {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) {
-        error = "cannot list " + utf8(fileNameText(path.string()));
+    FileKind kind = FileKind::other;
+    wxString reason;
+    if (!pathKind(pathBytes(path), &kind, &reason)) {
+        error = "cannot list " + utf8(fileNameText(pathBytes(path)));
         return false;
     }
-    const bool folder = S_ISDIR(info.st_mode);
+    const bool folder = kind == FileKind::directory;
     std::string problem;
-    if (S_ISLNK(info.st_mode))
+    if (kind == FileKind::symbolicLink)
         problem = "it is a symbolic link; packages hold only the folder's own files and folders";
-    else if (!folder && !S_ISREG(info.st_mode))
-        problem = "it is " + utf8(describeFileKind(info.st_mode)) + ", not a file";
+    else if (!folder && kind != FileKind::regular)
+        problem = "it is " + utf8(describeFileKind(kind)) + ", not a file";
     else if (relative == kManifestMemberName && !folder)
         return true;
     else
@@ -159,12 +171,12 @@ bool listFolder(const fs::path& root, std::vector<std::string>& paths, std::stri
             error = kInterruptedText;
             return false;
         }
-        const std::string relative = it->path().lexically_relative(root).generic_string();
+        const std::string relative = it->path().lexically_relative(root).generic_u8string();
         if (!listEntry(it->path(), relative, paths, error))
             return false;
     }
     if (code) {
-        error = "cannot list " + utf8(fileNameText(root.string())) + ": " + code.message();
+        error = "cannot list " + utf8(fileNameText(pathBytes(root))) + ": " + code.message();
         return false;
     }
     std::sort(paths.begin(), paths.end());
@@ -173,8 +185,8 @@ bool listFolder(const fs::path& root, std::vector<std::string>& paths, std::stri
 
 std::string checkOptions(const PackageBuildOptions& options)
 {
-    if (!fs::is_directory(options.sourceDirectory))
-        return "the source folder " + utf8(fileNameText(options.sourceDirectory.string())) + " does not exist";
+    if (!fs::is_directory(pathOf(options.sourceDirectory)))
+        return "the source folder " + utf8(fileNameText(options.sourceDirectory)) + " does not exist";
     if (options.description.size() > kPackageDescriptionSize)
         return "the description is longer than 160 bytes";
     if (options.deviceType < 0 || options.deviceType > 0xFFFF)
@@ -188,8 +200,8 @@ std::string checkOptions(const PackageBuildOptions& options)
     if (options.outputPath.empty())
         return "no package file named";
     // A package written into its own source folder would be packed into itself by the next run.
-    const fs::path output = fs::weakly_canonical(options.outputPath).parent_path();
-    const fs::path source = fs::weakly_canonical(options.sourceDirectory);
+    const fs::path output = fs::weakly_canonical(pathOf(options.outputPath)).parent_path();
+    const fs::path source = fs::weakly_canonical(pathOf(options.sourceDirectory));
     const auto [sourceEnd, outputAt] = std::mismatch(source.begin(), source.end(), output.begin(), output.end());
     if (sourceEnd == source.end())
         return "the package file must not be inside the source folder";
@@ -200,7 +212,7 @@ bool addMember(wxZipOutputStream& zip, const MaskingOutputStream& masked, const 
                const fs::path& source, long long& bytes)
 {
     std::ifstream in(source, std::ios::binary);
-    if (!in || !zip.PutNextEntry(bytesToText(name.data(), name.size())))
+    if (!in || !putArchiveEntry(zip, bytesToText(name.data(), name.size())))
         return false;
     std::vector<char> block(kBlockSize);
     while (in && !interruptionRequested() && !masked.failed()) {
@@ -214,6 +226,14 @@ bool addMember(wxZipOutputStream& zip, const MaskingOutputStream& masked, const 
 }
 
 } // namespace
+
+bool putArchiveEntry(wxZipOutputStream& zip, const wxString& name)
+{
+    auto entry = std::make_unique<wxZipEntry>();
+    entry->SetName(name, wxPATH_UNIX);
+    entry->SetSystemMadeBy(wxZIP_SYSTEM_UNIX);
+    return zip.PutNextEntry(entry.release());
+}
 
 std::string generateManifest(const std::vector<std::string>& relativePaths, int platformVerMin, int platformVerMax)
 {
@@ -250,12 +270,12 @@ bool writePackage(const PackageBuildOptions& options, const std::vector<std::str
         // Member names keep the bytes of the file names and of the manifest lines, so that the
         // two match byte for byte whatever their character set.
         wxZipOutputStream zip(masked, -1, wxConvISO8859_1);
-        written = zip.PutNextEntry(kManifestMemberName) &&
+        written = putArchiveEntry(zip, kManifestMemberName) &&
                   zip.WriteAll(result.manifest.data(), result.manifest.size()) && zip.CloseEntry();
         for (const std::string& path : paths) {
             if (!written || path.back() == '/')
                 continue;
-            written = addMember(zip, masked, path, options.sourceDirectory / path, result.memberBytes);
+            written = addMember(zip, masked, path, pathOf(options.sourceDirectory) / pathOf(path), result.memberBytes);
             if (written)
                 ++result.memberCount;
             else if (!interruptionRequested() && !masked.failed())
@@ -278,7 +298,7 @@ PackageBuildResult buildPackage(const PackageBuildOptions& options)
         return result;
 
     std::vector<std::string> paths;
-    if (!listFolder(options.sourceDirectory, paths, result.error))
+    if (!listFolder(pathOf(options.sourceDirectory), paths, result.error))
         return result;
     if (options.manifestPath.empty())
         result.manifest = generateManifest(paths, options.platformVerMin, options.platformVerMax);
@@ -287,7 +307,7 @@ PackageBuildResult buildPackage(const PackageBuildOptions& options)
 
     // Written beside the package file and renamed over it only when whole: a failed build leaves
     // an older package of that name as it was.
-    AtomicFile output(options.outputPath.string());
+    AtomicFile output(options.outputPath);
     if (!output.open()) {
         result.error = utf8(output.error());
         return result;
@@ -303,7 +323,7 @@ PackageBuildResult buildPackage(const PackageBuildOptions& options)
     }
     if (!written) {
         if (result.error.empty())
-            result.error = utf8(output.error().empty() ? "cannot write " + fileNameText(options.outputPath.string())
+            result.error = utf8(output.error().empty() ? "cannot write " + fileNameText(options.outputPath)
                                                        : output.error());
         return result;
     }

@@ -1,23 +1,24 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "device/firmware_package.h"
 
-// What a firmware package is made of.
+class wxZipOutputStream;
+
+// What a firmware package is made of. Paths are file names as bytes (see fileNameBytes).
 struct PackageBuildOptions {
     // The files to pack: every regular file below this folder, stored under its path relative to
     // it with "/" between the parts. A "manifest.dat" directly in it is never packed as a file.
     // The folder may hold only folders and regular files (a symbolic link is refused, never
     // followed), each named so that the update takes the name as it is: no control character,
     // '#' or ':', no blank at the end, no path longer than a request can carry.
-    std::filesystem::path sourceDirectory;
+    std::string sourceDirectory;
     // The manifest, packed byte for byte as "manifest.dat" (not checked: 'vqn4 package check'
     // tells whether the tool takes it); empty: one is generated from the folder's listing and
     // the platform range below.
-    std::filesystem::path manifestPath;
+    std::string manifestPath;
     // At most 160 bytes, shown to the engineer before the update.
     std::string description;
     // The platform (hardware) versions the package suits; a maximum of -1 means no upper limit.
@@ -28,7 +29,7 @@ struct PackageBuildOptions {
     // The package file. Written beside it under a temporary name and renamed over it when whole
     // (AtomicFile), so a build that fails leaves an older package as it was; a symbolic link is
     // written through to the file it points at.
-    std::filesystem::path outputPath;
+    std::string outputPath;
 };
 
 struct PackageBuildResult {
@@ -47,3 +48,8 @@ std::string generateManifest(const std::vector<std::string>& relativePaths, int 
 // Writes the package file: header, masked archive, trailer. On failure (an interruption
 // included, see common/interruption.h) the output path is left as it was.
 PackageBuildResult buildPackage(const PackageBuildOptions& options);
+
+// Starts an archive member named exactly as given, "/" between its parts, as the update reads it:
+// the toolkit would otherwise take the name for a path of the system it runs on (on Windows
+// "c:" for a drive, "\\" for a separator) and store it changed.
+bool putArchiveEntry(wxZipOutputStream& zip, const wxString& name);

@@ -2,11 +2,6 @@
 #include <cstring>
 #include <string>
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <wx/file.h>
 #include <wx/mstream.h>
@@ -14,6 +9,7 @@
 #include "common/display_text.h"
 #include "common/input_file.h"
 #include "common/line_reader.h"
+#include "common/seam_helpers.h"
 #include "support/temp_dir.h"
 #include "support/wx_print.h"
 
@@ -168,28 +164,19 @@ TEST(LineReaderBounds, InputLongerThanItSaysIsReadWhole)
 
 // ---- only regular files ----
 
-TEST(RegularFile, AnythingElseIsRefusedAtOnceAndNamed)
+// What every system refuses the same way; hostile_input_posix_test.cpp and
+// hostile_input_windows_test.cpp hold the kinds of files only one of them has.
+TEST(RegularFile, FoldersAndMissingFilesAreRefusedAndNamed)
 {
     TempDir dir;
-    const std::string fifo = dir.file("pipe");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string socketPath = dir.file("socket");
-    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-
     const struct {
         std::string path;
         std::string problem;
         bool notOpened;
     } rows[] = {
-        {fifo, fifo + " is a FIFO (named pipe), not a file", false},
         {dir.path(), dir.path() + " is a directory, not a file", false},
-        {"/dev/null", "/dev/null is a character device, not a file", false},
-        {socketPath, socketPath + " is a socket, not a file", false},
         {dir.file("absent"), "cannot open " + dir.file("absent") + ": No such file or directory", true},
+        {dir.file("absent/deeper"), "cannot open " + dir.file("absent/deeper") + ": No such file or directory", true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);
@@ -197,30 +184,34 @@ TEST(RegularFile, AnythingElseIsRefusedAtOnceAndNamed)
         long long size = -1;
         wxString problem;
         bool notOpened = !row.notOpened;
-        // A FIFO without a writer would block an ordinary open forever.
         EXPECT_FALSE(openRegularFile(row.path, &file, &size, &problem, &notOpened));
         EXPECT_EQ(problem, row.problem);
         EXPECT_EQ(notOpened, row.notOpened);
         EXPECT_FALSE(file.IsOpened());
     }
-    ::close(server);
 }
 
 TEST(RegularFile, RegularFileOpensWithItsSizeAndReadsNormally)
 {
     TempDir dir;
     writeFileBytes(dir.file("data"), "twelve bytes");
-    ASSERT_EQ(::symlink("data", dir.file("link").c_str()), 0);
-    for (const char* name : {"data", "link"}) {
-        SCOPED_TRACE(name);
-        wxFile file;
-        long long size = -1;
-        wxString problem;
-        ASSERT_TRUE(openRegularFile(dir.file(name), &file, &size, &problem)) << problem;
-        EXPECT_EQ(size, 12);
-        char buffer[32];
-        EXPECT_EQ(file.Read(buffer, sizeof buffer), 12);
-    }
+    long long size = -1;
+    EXPECT_EQ(openedBytes(dir.file("data"), &size), "twelve bytes");
+    EXPECT_EQ(size, 12);
+}
+
+TEST(RegularFile, PathKindNamesWhatIsThere)
+{
+    TempDir dir;
+    writeFileBytes(dir.file("data"), "x");
+    FileKind kind = FileKind::other;
+    wxString reason;
+    ASSERT_TRUE(pathKind(dir.file("data"), &kind, &reason)) << reason;
+    EXPECT_EQ(kind, FileKind::regular);
+    ASSERT_TRUE(pathKind(dir.path(), &kind, &reason)) << reason;
+    EXPECT_EQ(kind, FileKind::directory);
+    EXPECT_FALSE(pathKind(dir.file("absent"), &kind, &reason));
+    EXPECT_EQ(reason, "No such file or directory");
 }
 
 // ---- what is shown ----
@@ -273,13 +264,40 @@ TEST(DisplayText, FileNamesShowEveryByte)
     EXPECT_EQ(fileNameText("\xed\xa0\x80 surrogate"), "\\xed\\xa0\\x80 surrogate");
 }
 
-TEST(DisplayText, FileNamesSurviveTheToolkitsStrings)
+TEST(DisplayText, FileNamesInAnyScriptSurviveTheToolkitsStrings)
 {
     keepFileNameBytes();
-    for (const std::string name : {"plain.mtb", "caf\xc3\xa9.mtb", "caf\xe9-\xff.mtb", "\x80\xc3"}) {
+    for (const std::string name : {"plain.mtb", "caf\xc3\xa9.mtb", "Anlage S\xc3\xbc" "d.mtb",
+                                   "\xe8\xb7\xaf\xe7\x94\xb1 \xf0\x9f\x9a\xa6.mtb"}) {
         SCOPED_TRACE(fileNameText(name));
         EXPECT_EQ(fileNameBytes(fileNameString(name)), name);
+        EXPECT_EQ(fileNameString(name), wxString::FromUTF8(name));
     }
+}
+
+// Names kept in UTF-16 (Windows) as UTF-8 and back: every sequence of 16-bit units survives,
+// also a lone surrogate, which a Windows file name may hold.
+TEST(DisplayText, Utf16UnitsSurviveUtf8)
+{
+    const struct {
+        std::u16string units;
+        std::string bytes;
+    } rows[] = {
+        {u"plain.mtb", "plain.mtb"},
+        {u"Anlage S\u00fcd.mtb", "Anlage S\xc3\xbc" "d.mtb"},
+        {u"\u8def\u7531 \U0001F6A6", "\xe8\xb7\xaf\xe7\x94\xb1 \xf0\x9f\x9a\xa6"},
+        {std::u16string(u"lone ") + char16_t(0xD800) + u"x", "lone \xed\xa0\x80x"},
+        {std::u16string(u"end ") + char16_t(0xDFFF), "end \xed\xbf\xbf"},
+        {std::u16string(u"reversed ") + char16_t(0xDC00) + char16_t(0xD800), "reversed \xed\xb0\x80\xed\xa0\x80"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.bytes);
+        EXPECT_EQ(utf8FromUtf16(row.units), row.bytes);
+        EXPECT_TRUE(utf16FromUtf8(row.bytes) == row.units);
+    }
+    // Bytes that are no UTF-8 (no Windows name gives them) become U+FFFD, one for each byte.
+    EXPECT_TRUE(utf16FromUtf8("a\xff\xc3") == std::u16string(u"a\ufffd\ufffd"));
+    EXPECT_TRUE(utf16FromUtf8("\xc0\xaf") == std::u16string(u"\ufffd\ufffd")) << "overlong";
 }
 
 } // namespace

@@ -10,22 +10,22 @@ namespace {
 // was made still stands, so that a second Ctrl+C sent on seeing the warning is never lost.
 TEST(Interruption, ALaterRequestOutlivesTheWithdrawalOfAnEarlierOne)
 {
-    installInterruptHandlers();
     withdrawInterruption(interruptionCount());
     ASSERT_FALSE(interruptionRequested());
 
-    std::raise(SIGINT);
+    const int before = interruptionCount();
+    requestInterruption(SIGINT);
     const int seen = interruptionCount();
+    EXPECT_EQ(seen, before + 1);
     EXPECT_EQ(interruptionSignal(), SIGINT);
-    std::raise(SIGTERM); // after the choice to go on
+    requestInterruption(SIGTERM); // after the choice to go on
     withdrawInterruption(seen);
     EXPECT_TRUE(interruptionRequested());
     EXPECT_EQ(interruptionSignal(), SIGTERM);
 
     withdrawInterruption(interruptionCount());
     EXPECT_FALSE(interruptionRequested());
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    EXPECT_EQ(interruptionCount(), before + 2) << "the count is never taken back";
 }
 
 } // namespace

@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -201,7 +199,8 @@ TEST_F(FirmwarePackageTest, ReadsThePackageFormatAsDocumented)
     EXPECT_EQ(readFileBytes(package.tempArchivePath().ToStdString()).substr(0, 4), "PK\x03\x04");
 }
 
-TEST_F(FirmwarePackageTest, TemporaryArchiveIsPrivateAndGoesWithThePackage)
+// Only its owner may read the temporary archive: see firmware_package_posix_test.cpp.
+TEST_F(FirmwarePackageTest, TemporaryArchiveGoesWithThePackage)
 {
     wxString path;
     {
@@ -210,15 +209,11 @@ TEST_F(FirmwarePackageTest, TemporaryArchiveIsPrivateAndGoesWithThePackage)
         ASSERT_FALSE(path.empty());
         const wxFileName name(path);
         EXPECT_TRUE(name.GetFullName().StartsWith("~m"));
-        EXPECT_EQ(fs::path(name.GetPath().ToStdString()), fs::path(wxFileName::GetTempDir().ToStdString()));
-        struct stat info {};
-        ASSERT_EQ(stat(path.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_TRUE(wxFileName(name.GetPath(), "").SameAs(wxFileName(wxFileName::GetTempDir(), "")));
 
         maker.build(kGoodManifest);
         ASSERT_TRUE(own.loadPackage(maker.packagePath()).ok);
-        ASSERT_EQ(stat(path.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_TRUE(wxFileName::FileExists(path));
         EXPECT_NE(own.tempArchivePath(), package.tempArchivePath());
     }
     EXPECT_FALSE(wxFileName::FileExists(path));

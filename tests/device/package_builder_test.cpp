@@ -1,8 +1,6 @@
 #include <filesystem>
 #include <functional>
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include "device/firmware_package.h"
@@ -13,27 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readMember(const FirmwarePackage& package, const wxString& path)
-{
-    std::unique_ptr<ArchiveMember> member = package.openMember(path);
-    if (!member)
-        return "<none>";
-    std::string bytes;
-    char block[4096];
-    while (member->hasMore())
-        bytes.append(block, member->read(block, sizeof block));
-    return bytes;
-}
-
-// Options that pack the maker's folder into its package file, everything else at its default.
-PackageBuildOptions packagingOf(const PackageMaker& maker)
-{
-    PackageBuildOptions options;
-    options.sourceDirectory = maker.sourceDir();
-    options.outputPath = maker.packagePath();
-    return options;
-}
 
 TEST(GenerateManifest, ListsFoldersBeforeTheirFilesWithThePlatformRange)
 {
@@ -67,7 +44,7 @@ TEST(PackageBuilder, GeneratedPackageLoadsWithEveryFile)
                                "bin\r\nbin/app.exe\r\nbin/drivers\r\nbin/drivers/uart.drv\r\nlogs\r\nreadme.txt\r\n");
 
     FirmwarePackage package;
-    ASSERT_TRUE(package.loadPackage(options.outputPath.string()).ok);
+    ASSERT_TRUE(package.loadPackage(options.outputPath).ok);
     EXPECT_EQ(package.description(), "Stream router firmware 5.1");
     EXPECT_EQ(package.packageName(), "gen");
     ASSERT_TRUE(package.readManifest(false).ok);
@@ -94,19 +71,22 @@ TEST(PackageBuilder, GivenManifestIsPackedAsItIs)
     EXPECT_EQ(readMember(package, "fw.bin"), "firmware");
 }
 
-TEST(PackageBuilder, FileNamesKeepTheirBytes)
+// Names in any script are packed as their UTF-8, which is what the manifest lists, on every
+// system (on Windows, whose names are UTF-16, too).
+TEST(PackageBuilder, NamesInAnyScriptArePackedAsUtf8)
 {
     PackageMaker maker;
-    const std::string name = "caf\xC3\xA9-\xE9.bin"; // UTF-8 and a lone Latin-1 byte
+    const std::string name = "Anlage S\xc3\xbc" "d/Gr\xc3\xbc\xc3\x9f" "e \xe8\xb7\xaf\xe7\x94\xb1.bin";
     maker.addFile(name, "bytes");
-    const PackageBuildResult result = buildPackage(packagingOf(maker));
+    const PackageBuildResult result = buildPackage(maker.packaging());
     ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.manifest, "##ManifestFormat=1\r\n##PlatformVerMin=0\r\nAnlage S\xc3\xbc" "d\r\n" + name + "\r\n");
     FirmwarePackage package;
     ASSERT_TRUE(package.loadPackage(maker.packagePath()).ok);
     ASSERT_TRUE(package.readManifest(false).ok);
     EXPECT_EQ(package.fileCount(), 1);
     wxString line;
-    while (package.nextManifestLine(line) && line.StartsWith("##")) {
+    while (package.nextManifestLine(line) && !line.EndsWith(".bin")) {
     }
     EXPECT_EQ(readMember(package, line), "bytes");
 }
@@ -132,7 +112,7 @@ TEST(PackageBuilder, RefusesWhatWouldNotMakeAUsablePackage)
         {"output in the folder",
          [](PackageBuildOptions& o, PackageMaker& m) { o.outputPath = m.sourceDir() + "/sub/../fw.vpk"; },
          "the package file must not be inside the source folder"},
-        {"only empty files", [](PackageBuildOptions&, PackageMaker& m) { fs::remove(m.sourceDir() + "/fw.bin"); },
+        {"only empty files", [](PackageBuildOptions&, PackageMaker& m) { fs::remove(fs::u8path(m.sourceDir() + "/fw.bin")); },
          "the folder holds no file with any bytes: the package would be refused"},
         {"missing manifest", [](PackageBuildOptions& o, PackageMaker& m) { o.manifestPath = m.dir().file("none"); },
          nullptr},
@@ -142,7 +122,7 @@ TEST(PackageBuilder, RefusesWhatWouldNotMakeAUsablePackage)
         PackageMaker maker;
         maker.addFile("fw.bin", "x");
         maker.addFile("empty", "");
-        PackageBuildOptions options = packagingOf(maker);
+        PackageBuildOptions options = maker.packaging();
         row.change(options, maker);
         const PackageBuildResult result = buildPackage(options);
         EXPECT_FALSE(result.ok);
@@ -150,101 +130,15 @@ TEST(PackageBuilder, RefusesWhatWouldNotMakeAUsablePackage)
             EXPECT_EQ(result.error, row.error);
         else
             EXPECT_FALSE(result.error.empty());
-        EXPECT_FALSE(fs::exists(options.outputPath));
+        EXPECT_FALSE(fs::exists(fs::u8path(options.outputPath)));
     }
-}
-
-// The generated manifest lists each path as it is, so every name must be one the update takes as
-// it is. A refused build names the file and leaves the package made before untouched.
-TEST(PackageBuilder, RefusesNamesTheUpdateWouldNotTakeAndKeepsTheOldPackage)
-{
-    const std::string deep = std::string(100, 'd') + "/" + std::string(100, 'e') + "/" + std::string(100, 'f') +
-                             "/" + std::string(100, 'g') + "/" + std::string(96, 'h');
-    const struct {
-        std::string path;
-        bool folder;
-        std::string error;
-    } rows[] = {
-        {"new\nline.bin", false, "cannot pack new\\x0aline.bin: its name holds a control character"},
-        {"cr\r##Delete=x", false, "cannot pack cr\\x0d##Delete=x: its name holds a control character"},
-        {"bell\x07", false, "cannot pack bell\\x07: its name holds a control character"},
-        {"sub/##Delete=x", false, "cannot pack sub/##Delete=x: its name holds '#' or ':', which the update refuses"},
-        {"c:fw.bin", false, "cannot pack c:fw.bin: its name holds '#' or ':', which the update refuses"},
-        {"trailing ", false, "cannot pack trailing : its name ends in a blank, which the update would cut off"},
-        {"folder\t", true, "cannot pack folder\\x09: its name holds a control character"},
-        {"blank /inside.bin", false, "cannot pack blank : its name ends in a blank, which the update would cut off"},
-        {deep, false, "cannot pack " + deep + ": its path is 500 bytes long, more than the 496 a request can carry"},
-        {"manifest.dat/inner.bin", false, "cannot pack manifest.dat: a folder may not take the manifest's name"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.path);
-        PackageMaker maker;
-        maker.addFile("fw.bin", "firmware");
-        maker.buildGenerated(0, -1);
-        const std::string old = maker.bytes();
-        if (row.folder)
-            maker.addFolder(row.path);
-        else
-            maker.addFile(row.path, "x");
-        const PackageBuildResult result = buildPackage(packagingOf(maker));
-        EXPECT_FALSE(result.ok);
-        EXPECT_EQ(result.error, row.error);
-        EXPECT_EQ(maker.bytes(), old);
-        EXPECT_EQ(std::distance(fs::directory_iterator(maker.dir().path()), fs::directory_iterator()), 2)
-            << "the source folder and the package, no temporary file";
-    }
-}
-
-// A link could pack any file of the machine, and its target could change between the check and
-// the packing: links are refused, never followed. So is anything else than files and folders.
-TEST(PackageBuilder, RefusesSymbolicLinksAndWhatIsNoFile)
-{
-    const struct {
-        const char* name;
-        std::function<void(const std::string&)> make;
-        std::string error;
-    } rows[] = {
-        {"link to a file outside", [](const std::string& at) { fs::create_symlink("/etc/hostname", at); },
-         "cannot pack entry: it is a symbolic link; packages hold only the folder's own files and folders"},
-        {"link to a folder inside", [](const std::string& at) { fs::create_directory_symlink(".", at); },
-         "cannot pack entry: it is a symbolic link; packages hold only the folder's own files and folders"},
-        {"FIFO", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
-         "cannot pack entry: it is a FIFO (named pipe), not a file"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        PackageMaker maker;
-        maker.addFile("fw.bin", "firmware");
-        row.make(maker.sourceDir() + "/entry");
-        PackageBuildOptions options = packagingOf(maker);
-        const PackageBuildResult result = buildPackage(options);
-        EXPECT_FALSE(result.ok);
-        EXPECT_EQ(result.error, row.error);
-        EXPECT_FALSE(fs::exists(options.outputPath));
-    }
-}
-
-TEST(PackageBuilder, OutputThroughASymbolicLinkWritesItsTargetAndKeepsTheLink)
-{
-    PackageMaker maker;
-    maker.addFile("fw.bin", "firmware");
-    fs::create_directories(maker.dir().file("releases"));
-    writeFileBytes(maker.dir().file("releases/fw-1.vpk"), "older package");
-    fs::create_symlink("releases/fw-1.vpk", maker.dir().file("current.vpk"));
-    PackageBuildOptions options;
-    options.sourceDirectory = maker.sourceDir();
-    options.outputPath = maker.dir().file("current.vpk");
-    ASSERT_TRUE(buildPackage(options).ok);
-    EXPECT_TRUE(fs::is_symlink(maker.dir().file("current.vpk")));
-    FirmwarePackage package;
-    EXPECT_TRUE(package.loadPackage(maker.dir().file("releases/fw-1.vpk")).ok);
 }
 
 TEST(PackageBuilder, DeviceTypeIsWrittenAsGiven)
 {
     PackageMaker maker;
     maker.addFile("fw.bin", "x");
-    PackageBuildOptions options = packagingOf(maker);
+    PackageBuildOptions options = maker.packaging();
     options.deviceType = 7;
     ASSERT_TRUE(buildPackage(options).ok);
     FirmwarePackage package;

@@ -14,20 +14,20 @@ namespace fs = std::filesystem;
 
 PackageMaker::PackageMaker()
 {
-    fs::create_directories(sourceDir());
+    fs::create_directories(fs::u8path(sourceDir()));
     packagePath_ = dir_.file("test.vpk");
 }
 
 void PackageMaker::addFile(const std::string& path, const std::string& bytes)
 {
-    const fs::path target = fs::path(sourceDir()) / path;
+    const fs::path target = fs::u8path(sourceDir()) / fs::u8path(path);
     fs::create_directories(target.parent_path());
-    writeFileBytes(target.string(), bytes);
+    writeFileBytes(target.u8string(), bytes);
 }
 
 void PackageMaker::addFolder(const std::string& path)
 {
-    fs::create_directories(fs::path(sourceDir()) / path);
+    fs::create_directories(fs::u8path(sourceDir()) / fs::u8path(path));
 }
 
 std::string PackageMaker::build(const std::string& manifest, const std::string& description)
@@ -56,7 +56,7 @@ std::string PackageMaker::buildFromMembers(const std::vector<std::pair<std::stri
     {
         wxZipOutputStream zip(archive, -1, wxConvISO8859_1);
         for (const auto& [name, bytes] : members) {
-            EXPECT_TRUE(zip.PutNextEntry(wxString(name.data(), wxConvISO8859_1, name.size())));
+            EXPECT_TRUE(putArchiveEntry(zip, wxString(name.data(), wxConvISO8859_1, name.size())));
             EXPECT_TRUE(zip.WriteAll(bytes.data(), bytes.size()));
         }
         EXPECT_TRUE(zip.Close());
@@ -65,6 +65,14 @@ std::string PackageMaker::buildFromMembers(const std::vector<std::pair<std::stri
     archive.CopyTo(plain.data(), plain.size());
     setBytes(packageAround(plain, description));
     return packagePath_;
+}
+
+PackageBuildOptions PackageMaker::packaging() const
+{
+    PackageBuildOptions options;
+    options.sourceDirectory = sourceDir();
+    options.outputPath = packagePath_;
+    return options;
 }
 
 std::string PackageMaker::finish(PackageBuildOptions options)
@@ -97,3 +105,15 @@ std::string patternBytes(std::size_t count, unsigned seed)
     return bytes;
 }
 
+
+std::string readMember(const FirmwarePackage& package, const wxString& path)
+{
+    std::unique_ptr<ArchiveMember> member = package.openMember(path);
+    if (!member)
+        return "<none>";
+    std::string bytes;
+    char block[4096];
+    while (member->hasMore())
+        bytes.append(block, member->read(block, sizeof block));
+    return bytes;
+}

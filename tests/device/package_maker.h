@@ -7,6 +7,7 @@
 
 #include <wx/zipstrm.h>
 
+#include "device/firmware_package.h"
 #include "device/package_builder.h"
 #include "support/package_bytes.h"
 #include "support/temp_dir.h"
@@ -36,6 +37,8 @@ public:
     const std::string& packagePath() const { return packagePath_; }
     const TempDir& dir() const { return dir_; }
     std::string sourceDir() const { return dir_.file("source"); }
+    // Options that pack the folder into the package file, everything else at its default.
+    PackageBuildOptions packaging() const;
 
 private:
     std::string finish(PackageBuildOptions options);
@@ -47,3 +50,6 @@ private:
 // Deterministic filler bytes of every value.
 std::string patternBytes(std::size_t count, unsigned seed = 1);
 
+
+// A member of a loaded package, whole; "<none>" when the package has no such member.
+std::string readMember(const FirmwarePackage& package, const wxString& path);

@@ -7,6 +7,7 @@
 #include <wx/init.h>
 
 #include "common/command_line.h"
+#include "common/console_io.h"
 #include "common/display_text.h"
 #include "common/interruption.h"
 #include "device/package_builder.h"
@@ -67,11 +68,11 @@ int main(int argc, char** argv)
         return 2;
     }
     keepFileNameBytes();
+    prepareStandardStreams();
     installInterruptHandlers();
     // The arguments are bytes: a folder or package name that is not UTF-8 is used as given.
     Arguments arguments;
-    const int status = parseProgramArguments(kSyntax, std::vector<std::string>(argv + 1, argv + argc), &arguments,
-                                             std::cout, std::cerr);
+    const int status = parseProgramArguments(kSyntax, programArguments(argc, argv), &arguments, std::cout, std::cerr);
     if (status >= 0)
         return status;
 
@@ -94,6 +95,6 @@ int main(int argc, char** argv)
     }
     std::printf("Packed %d file%s (%lld bytes) and the manifest into %s\n", result.memberCount,
                 result.memberCount == 1 ? "" : "s", result.memberBytes,
-                utf8(fileNameText(options.outputPath.string())).c_str());
+                utf8(fileNameText(options.outputPath)).c_str());
     return 0;
 }

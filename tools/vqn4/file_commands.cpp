@@ -1,11 +1,7 @@
 // The subcommands on configuration files: new, check and render, and the file steps the device
 // subcommands share with them.
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-
-#include <unistd.h>
 
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -13,7 +9,7 @@
 #include "vqn4/commands.h"
 #include "vqn4/json_writer.h"
 #include "common/atomic_file.h"
-#include "common/interruption.h"
+#include "common/console_io.h"
 #include "common/display_text.h"
 #include "config/config_file.h"
 #include "config/config_schema.h"
@@ -25,7 +21,7 @@ namespace {
 
 // Standard input, whole, as a file argument "-" names it: at most what a configuration file may
 // hold. False, with the reason printed, when it cannot be read or holds more.
-bool readStandardInput(Invocation& run, std::string* bytes)
+bool readWholeStandardInput(Invocation& run, std::string* bytes)
 {
     if (run.standardInputUsed) {
         run.usageError("standard input ('-') can be read only once");
@@ -34,13 +30,12 @@ bool readStandardInput(Invocation& run, std::string* bytes)
     run.standardInputUsed = true;
     char buffer[64 * 1024];
     for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        wxString reason;
+        const long long got = readStandardInput(buffer, sizeof buffer, &reason);
         if (got == 0)
             return true;
         if (got < 0) {
-            if (errno == EINTR && !interruptionRequested())
-                continue;
-            run.failure(wxString::Format("cannot read standard input: %s", wxString::FromUTF8(std::strerror(errno))));
+            run.failure("cannot read standard input: " + reason);
             return false;
         }
         if (bytes->size() + static_cast<size_t>(got) > kMaxConfigBytes) {
@@ -59,7 +54,7 @@ bool loadFile(Invocation& run, const std::string& path, ConfigurationPool& pool,
 {
     if (path == "-") {
         std::string bytes;
-        if (!readStandardInput(run, &bytes))
+        if (!readWholeStandardInput(run, &bytes))
             return false;
         wxMemoryInputStream input(bytes.data(), bytes.size());
         *load = loadConfigurationFile(pool, input);
@@ -198,7 +193,7 @@ bool outputPathMayBeWritten(Invocation& run, const std::string& path, bool askOv
         return false;
     }
     probe.discard();
-    if (!askOverwrite || ::access(path.c_str(), F_OK) != 0)
+    if (!askOverwrite || !probe.targetExisted())
         return true;
     return answerQuestion(run.console, "File Exists", fileNameText(path) + "\nOverwrite existing file?",
                           run.policy("overwrite")) == wxYES;

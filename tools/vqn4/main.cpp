@@ -5,8 +5,6 @@
 #include <iostream>
 #include <memory>
 
-#include <unistd.h>
-
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
@@ -14,6 +12,7 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include "common/console_io.h"
 #include "common/display_text.h"
 #include "common/interruption.h"
 #include "vqn4/vqn4_cli.h"
@@ -29,6 +28,7 @@ int main(int argc, char** argv)
         return ExitStatus::failure;
     }
     keepFileNameBytes();
+    prepareStandardStreams();
     const std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
     wxEventLoopActivator active(loop.get());
     installInterruptHandlers();
@@ -36,6 +36,6 @@ int main(int argc, char** argv)
     if (!wxGetEnv("WXTRACE", nullptr))
         wxLog::SetLogLevel(wxLOG_Info);
 
-    Console console(std::cout, std::cerr, isatty(STDERR_FILENO) == 1, isatty(STDOUT_FILENO) == 1);
-    return runVqn4(std::vector<std::string>(argv + 1, argv + argc), console);
+    Console console(std::cout, std::cerr, isTerminal(StandardStream::error), isTerminal(StandardStream::output));
+    return runVqn4(programArguments(argc, argv), console);
 }

@@ -44,7 +44,7 @@ int runPackageCreate(Invocation& run)
     const bool shown =
         run.console.result(wxString::Format("Packed %d file%s (%lld bytes) and the manifest into %s\n",
                                             result.memberCount, result.memberCount == 1 ? "" : "s", result.memberBytes,
-                                            fileNameText(options.outputPath.string())));
+                                            fileNameText(options.outputPath)));
     return shown ? ExitStatus::success : ExitStatus::failure;
 }
 
