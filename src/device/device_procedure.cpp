@@ -124,7 +124,7 @@ void DeviceProcedure::stopTimer()
 
 bool DeviceProcedure::openPort()
 {
-    if (port_.Open() < 0)
+    if (port_.open() != IoResult::ok)
         return false;
     driver_.start();
     return true;
@@ -142,7 +142,7 @@ void DeviceProcedure::shutDownLink()
 {
     stopTimer();
     driver_.stop();
-    port_.Close();
+    port_.close();
 }
 
 wxString payloadText(const ConfigMessage& message, int start)

@@ -101,7 +101,7 @@ TEST_F(WriteProcedureTest, FilesLandUnderTheirFinalNamesOnlyAfterAllAreVerified)
     EXPECT_EQ(view.messages[0].text,
               "Configuration successfully written.\nRemove configuration cable and re-power to activate.");
     EXPECT_EQ(view.messages[0].kind, BoxKind::completion);
-    EXPECT_FALSE(rig->port.IsOpen());
+    EXPECT_FALSE(rig->port.isOpen());
     EXPECT_TRUE(view.exitEnabled);
     EXPECT_FALSE(view.retryEnabled);
     for (const auto& [text, severity] : view.logTexts)
@@ -178,7 +178,7 @@ TEST_P(WriteFailureTest, ShowsItsDeviceErrorThenItsLogLineAndKeepsTheOldFiles)
     EXPECT_EQ(view.gauge.back(), 0);
     EXPECT_TRUE(view.exitEnabled);
     EXPECT_TRUE(view.retryEnabled);
-    EXPECT_FALSE(rig->port.IsOpen());
+    EXPECT_FALSE(rig->port.isOpen());
     if (c.beforeMoves)
         EXPECT_TRUE(oldFilesUntouched());
     else
@@ -299,7 +299,7 @@ TEST_F(WriteProcedureTest, APortThatGoesAwayMidWriteEndsTheRunWithItsCause)
                                      "Cause : " + port + " went away: unplugged, or closed at the other end.\n"}));
     EXPECT_EQ(view.deviceErrors, std::vector<int>{4});
     EXPECT_TRUE(oldFilesUntouched());
-    EXPECT_FALSE(rig->port.IsOpen());
+    EXPECT_FALSE(rig->port.isOpen());
 
     procedure->setState(WriteProcedure::wsOPEN_PORT); // Retry
     ASSERT_TRUE(runEventLoopUntil([&] { return procedure->getState() == WriteProcedure::wsFAILED; }, 5000));

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "link/port_discovery.h"
+#include "link/posix_ports.h"
 #include "support/temp_dir.h"
 #include "support/wx_print.h"
 
@@ -359,6 +361,31 @@ TEST_F(VirtualPortsTest, DestructionWithdraws)
         ASSERT_TRUE(announcement.announce(directory, "router0", device, &error)) << error;
     }
     EXPECT_FALSE(fs::is_symlink(directory + "/router0"));
+}
+
+// Windows lists COM ports in this order; the order itself is the same everywhere.
+TEST(PortOrder, NumbersInNamesCountByTheirValue)
+{
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"COM9", "COM10"},       {"COM2", "COM10"},         {"COM1", "COM2"},
+        {"COM10", "COM11"},      {"COM99", "COM100"},       {"COM", "COM1"},
+        {"/dev/ttyUSB2", "/dev/ttyUSB10"}, {"/dev/ttyACM9", "/dev/ttyS0"}, {"COM03", "COM3"},
+        {"COM1a", "COM1b"},      {"COM1", "COM1a"},         {"a2b9", "a2b10"},
+        {"COM18446744073709551615", "COM18446744073709551616"}, // more than any integer holds
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::string(row.before) + " < " + row.after);
+        EXPECT_TRUE(naturalLess(row.before, row.after));
+        EXPECT_FALSE(naturalLess(row.after, row.before));
+    }
+    EXPECT_FALSE(naturalLess("COM4", "COM4"));
+
+    std::vector<wxString> ports = {"COM10", "COM1", "COM9", "COM100", "COM2"};
+    std::sort(ports.begin(), ports.end(), naturalLess);
+    EXPECT_EQ(ports, (std::vector<wxString>{"COM1", "COM2", "COM9", "COM10", "COM100"}));
 }
 
 } // namespace

@@ -29,7 +29,7 @@
 namespace {
 
 struct Outcome {
-    int result = 0;
+    IoResult result = IoResult::ok;
     PortProblem problem;
     wxString text;
 };
@@ -39,7 +39,7 @@ Outcome openAndDiagnose(const std::string& path)
     RouterPort port;
     port.configurePort(wxString::FromUTF8(path), routerLinkSettings());
     Outcome outcome;
-    outcome.result = port.Open();
+    outcome.result = port.open();
     outcome.problem = diagnosePortFailure(port.getDeviceName(), port.lastFailure());
     outcome.text = describePortProblem(outcome.problem);
     return outcome;
@@ -84,21 +84,21 @@ TEST(PortCauses, NamesThatAreNoPortsAreRefusedWithoutWaiting)
 
     const struct {
         std::string path;
-        int result;
+        IoResult result;
         PortCause cause;
         std::string text; // the sentence, or its start
     } cases[] = {
-        {dir.file("file"), ioERR_NOT_SERIAL, PortCause::notSerial,
+        {dir.file("file"), IoResult::notSerial, PortCause::notSerial,
          dir.file("file") + " is not a serial port (a regular file)."},
-        {dir.file("folder"), ioERR_NOT_SERIAL, PortCause::notSerial,
+        {dir.file("folder"), IoResult::notSerial, PortCause::notSerial,
          dir.file("folder") + " is not a serial port (a directory)."},
-        {dir.file("fifo"), ioERR_NOT_SERIAL, PortCause::notSerial,
+        {dir.file("fifo"), IoResult::notSerial, PortCause::notSerial,
          dir.file("fifo") + " is not a serial port (a FIFO)."},
-        {"/dev/null", ioERR_NOT_SERIAL, PortCause::notSerial,
+        {"/dev/null", IoResult::notSerial, PortCause::notSerial,
          "/dev/null is not a serial port (a device that is not a terminal)."},
-        {dir.file("removed"), ioERR_OPEN, PortCause::notPresent,
+        {dir.file("removed"), IoResult::openFailed, PortCause::notPresent,
          dir.file("removed") + " is not present: unplugged, or a different name? "},
-        {"", ioERR_NAME, PortCause::noPort, "No serial port is chosen. "},
+        {"", IoResult::badName, PortCause::noPort, "No serial port is chosen. "},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.path);
@@ -135,7 +135,7 @@ TEST(PortCauses, APortThatIsNotPresentIsToldWithThePortsThatAre)
     EXPECT_TRUE(describePortProblem(problem).StartsWith("/tmp/%found% is not present: "));
 
     // What diagnosis finds is the computer's list of ports.
-    const PortProblem found = diagnosePortFailure("/dev/vqn4-gone", IoFailure{ioERR_OPEN, ENOENT});
+    const PortProblem found = diagnosePortFailure("/dev/vqn4-gone", IoFailure{IoResult::openFailed, ENOENT});
     EXPECT_EQ(found.cause, PortCause::notPresent);
     EXPECT_EQ(found.present, listSystemSerialPorts());
 }
@@ -164,10 +164,10 @@ TEST_F(PtyCauses, AUserOutsideTheDevicesGroupIsToldWhichGroupToJoin)
 
     const std::string told = runAsNobody([&] {
         const Outcome outcome = openAndDiagnose(path);
-        return std::to_string(outcome.result) + "|" + outcome.text.utf8_string();
+        return std::to_string(ioCode(outcome.result)) + "|" + outcome.text.utf8_string();
     });
     EXPECT_EQ(told,
-              std::to_string(ioERR_OPEN) + "|No permission to open " + path +
+              std::to_string(ioCode(IoResult::openFailed)) + "|No permission to open " + path +
                   ": it belongs to group 'dialout'. Join it with 'sudo usermod -aG dialout $USER', then "
                   "log out and in again.");
 }
@@ -186,7 +186,7 @@ TEST_F(PtyCauses, TwoProgramsNeverShareAPortRootOrNot)
 {
     RouterPort first;
     first.configurePort(path, routerLinkSettings());
-    ASSERT_EQ(first.Open(), 0);
+    ASSERT_EQ(first.open(), IoResult::ok);
 
     // Another program that locks the line, as serial programs do: refused while we hold it.
     const int other = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -196,15 +196,15 @@ TEST_F(PtyCauses, TwoProgramsNeverShareAPortRootOrNot)
 
     // A second opener in this program (root too) is refused at once, as in use.
     const Outcome second = openAndDiagnose(path);
-    EXPECT_EQ(second.result, ioERR_BUSY);
+    EXPECT_EQ(second.result, IoResult::busy);
     EXPECT_EQ(second.problem.cause, PortCause::inUse);
 
-    first.Close();
+    first.close();
     EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "the lock goes with Close";
     const Outcome whileOtherLocks = openAndDiagnose(path);
-    EXPECT_EQ(whileOtherLocks.result, ioERR_BUSY);
+    EXPECT_EQ(whileOtherLocks.result, IoResult::busy);
     flock(other, LOCK_UN);
-    EXPECT_EQ(openAndDiagnose(path).result, 0);
+    EXPECT_EQ(openAndDiagnose(path).result, IoResult::ok);
     close(other);
 }
 
@@ -213,12 +213,12 @@ TEST_F(PtyCauses, ALineHeldInExclusiveModeIsInUseForRootToo)
     const int other = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(other, 0);
     ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
-    EXPECT_EQ(openAndDiagnose(path).result, ioERR_BUSY);
+    EXPECT_EQ(openAndDiagnose(path).result, IoResult::busy);
     int exclusive = 0;
     ASSERT_EQ(ioctl(other, TIOCGEXCL, &exclusive), 0);
     EXPECT_NE(exclusive, 0) << "the refused open must leave the holder's exclusive mode alone";
     ioctl(other, TIOCNXCL);
-    EXPECT_EQ(openAndDiagnose(path).result, 0);
+    EXPECT_EQ(openAndDiagnose(path).result, IoResult::ok);
     close(other);
 }
 
@@ -251,7 +251,7 @@ TEST_F(PtyCauses, InUseNamesTheProgramThatHoldsThePort)
 
         const wxString held =
             wxString::Format("core_tests, process %d", static_cast<int>(holder)); // a copy of us
-        EXPECT_EQ(outcome.result, ioERR_BUSY);
+        EXPECT_EQ(outcome.result, IoResult::busy);
         EXPECT_EQ(outcome.problem.holder, held);
         EXPECT_EQ(outcome.text, wxString::FromUTF8(path) + " is in use by another program (" + held +
                                     "). Close it, then retry.");
@@ -272,18 +272,18 @@ TEST_F(PtyCauses, APortWhoseOtherSideClosesHasGoneAway)
 {
     RouterPort port;
     port.configurePort(path, routerLinkSettings());
-    ASSERT_EQ(port.Open(), 0);
-    master.Close(); // the other side goes, as an unplugged adapter does
+    ASSERT_EQ(port.open(), IoResult::ok);
+    master.close(); // the other side goes, as an unplugged adapter does
 
     char buffer[8];
-    EXPECT_EQ(port.Read(buffer, sizeof buffer), ioERR_GONE);
-    EXPECT_EQ(port.Write("x", 1), ioERR_GONE);
+    EXPECT_EQ(port.read(buffer, sizeof buffer), ioCode(IoResult::gone));
+    EXPECT_EQ(port.write("x", 1), ioCode(IoResult::gone));
     EXPECT_EQ(port.lastFailure().osError, EIO);
     const PortProblem problem = diagnosePortFailure(port.getDeviceName(), port.lastFailure());
     EXPECT_EQ(problem.cause, PortCause::gone);
     EXPECT_EQ(describePortProblem(problem),
               wxString::FromUTF8(path) + " went away: unplugged, or closed at the other end.");
-    port.Close();
+    port.close();
 
     // Opening it again finds it gone.
     const Outcome again = openAndDiagnose(path);
@@ -296,27 +296,27 @@ TEST(PortCauses, EachErrnoOfAFailedOpenHasItsCause)
         IoFailure failure;
         PortCause cause;
     } cases[] = {
-        {{ioERR_OPEN, ENOENT}, PortCause::notPresent},
-        {{ioERR_OPEN, ENXIO}, PortCause::notPresent},
-        {{ioERR_OPEN, ENODEV}, PortCause::notPresent},
-        {{ioERR_OPEN, EIO}, PortCause::notPresent},
-        {{ioERR_OPEN, EACCES}, PortCause::noPermission},
-        {{ioERR_OPEN, EPERM}, PortCause::noPermission},
-        {{ioERR_BUSY, EBUSY}, PortCause::inUse},
-        {{ioERR_BUSY, EWOULDBLOCK}, PortCause::inUse},
-        {{ioERR_OPEN, EISDIR}, PortCause::notSerial},
-        {{ioERR_NOT_SERIAL, ENOTTY}, PortCause::notSerial},
-        {{ioERR_SETTINGS, EINVAL}, PortCause::settings},
-        {{ioERR_GONE, 0}, PortCause::gone},
-        {{ioERR_GONE, EIO}, PortCause::gone},
-        {{ioERR_TIMEOUT, 0}, PortCause::stalled},
-        {{ioERR_IO, EBADF}, PortCause::failed},
-        {{ioERR_OPEN, EMFILE}, PortCause::failed},
-        {{ioERR_NAME, ENAMETOOLONG}, PortCause::nameTooLong},
+        {{IoResult::openFailed, ENOENT}, PortCause::notPresent},
+        {{IoResult::openFailed, ENXIO}, PortCause::notPresent},
+        {{IoResult::openFailed, ENODEV}, PortCause::notPresent},
+        {{IoResult::openFailed, EIO}, PortCause::notPresent},
+        {{IoResult::openFailed, EACCES}, PortCause::noPermission},
+        {{IoResult::openFailed, EPERM}, PortCause::noPermission},
+        {{IoResult::busy, EBUSY}, PortCause::inUse},
+        {{IoResult::busy, EWOULDBLOCK}, PortCause::inUse},
+        {{IoResult::openFailed, EISDIR}, PortCause::notSerial},
+        {{IoResult::notSerial, ENOTTY}, PortCause::notSerial},
+        {{IoResult::badSettings, EINVAL}, PortCause::settings},
+        {{IoResult::gone, 0}, PortCause::gone},
+        {{IoResult::gone, EIO}, PortCause::gone},
+        {{IoResult::timeout, 0}, PortCause::stalled},
+        {{IoResult::ioError, EBADF}, PortCause::failed},
+        {{IoResult::openFailed, EMFILE}, PortCause::failed},
+        {{IoResult::badName, ENAMETOOLONG}, PortCause::nameTooLong},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.failure.osError);
-        SCOPED_TRACE(row.failure.result);
+        SCOPED_TRACE(describeIoResult(row.failure.result));
         EXPECT_EQ(portCauseOf("/dev/ttyUSB0", row.failure), row.cause);
     }
     PortProblem other;

@@ -48,7 +48,7 @@ protected:
         std::string error;
         ASSERT_TRUE(simulator->start(&error)) << error;
         port.configurePort(simulator->portPath(), routerLinkSettings());
-        ASSERT_EQ(port.Open(), 0);
+        ASSERT_EQ(port.open(), IoResult::ok);
         driver = std::make_unique<RouterSlipDriver>(port, clock);
         driver->start();
     }
@@ -56,7 +56,7 @@ protected:
     void TearDown() override
     {
         driver.reset();
-        port.Close();
+        port.close();
         simulator.reset();
     }
 
@@ -162,7 +162,7 @@ TEST_F(RouterLinkTest, AHangUpEndsTheWaitWithoutATick)
     simulator->stop();
     ASSERT_TRUE(runEventLoopUntil([this] { return driver->isComplete(); }, 5000));
     EXPECT_EQ(driver->getStatus(), RequestStatus::portGone);
-    EXPECT_EQ(driver->linkFailure().result, ioERR_GONE);
+    EXPECT_EQ(driver->linkFailure().result, IoResult::gone);
 }
 
 TEST_F(RouterLinkTest, ABadAnswerFirstEvenWhenAGoodOneFollows)
@@ -204,7 +204,7 @@ TEST_F(RouterLinkTest, FramesQueuedWhileStoppedAreReadAfterStart)
     driver->sendRequest(request('V'), true, 4000);
     EXPECT_FALSE(driver->isWatchingInput());
     // The answer arrives and waits in the port.
-    pollfd arrived{port.descriptor(), POLLIN, 0};
+    pollfd arrived{static_cast<int>(port.nativeHandle()), POLLIN, 0};
     ASSERT_EQ(::poll(&arrived, 1, 5000), 1);
     runEventLoopFor(0);
     EXPECT_EQ(driver->getStatus(), RequestStatus::waiting);
@@ -299,8 +299,8 @@ TEST_F(RouterLinkTest, ClosingAndReopeningThePortBetweenRuns)
 {
     ASSERT_EQ(exchange(request('V')), RequestStatus::ok);
     driver->stop();
-    port.Close();
-    ASSERT_EQ(port.Open(), 0);
+    port.close();
+    ASSERT_EQ(port.open(), IoResult::ok);
     driver->start();
     EXPECT_EQ(exchange(request('V')), RequestStatus::ok);
 }
@@ -319,7 +319,7 @@ TEST(RouterLinkPaced, AnswersTakeTheirTimeOnTheLine)
     ASSERT_TRUE(simulator.start(&error)) << error;
     RouterPort port;
     port.configurePort(simulator.portPath(), routerLinkSettings());
-    ASSERT_EQ(port.Open(), 0);
+    ASSERT_EQ(port.open(), IoResult::ok);
     // Taken directly from the port, without the driver's ticks, to time the line alone.
     ConfigMessage get;
     get.setCommand('G');
@@ -334,7 +334,7 @@ TEST(RouterLinkPaced, AnswersTakeTheirTimeOnTheLine)
     get.writeToStream(slipOutput);
     ConfigMessage answer;
     while (!answer.readFromStream(slipInput) && (wxGetLocalTimeMillis() - start).ToLong() < 5000) {
-        pollfd arriving{port.descriptor(), POLLIN, 0};
+        pollfd arriving{static_cast<int>(port.nativeHandle()), POLLIN, 0};
         ::poll(&arriving, 1, 100);
     }
     const long elapsed = (wxGetLocalTimeMillis() - start).ToLong();

@@ -31,7 +31,7 @@ std::string readArriving(ByteDevice& device, int fd, std::size_t expected)
     const auto start = Clock::now();
     char buffer[256];
     while (got.size() < expected && elapsedMs(start) < 2000) {
-        const int count = device.Read(buffer, sizeof buffer);
+        const int count = device.read(buffer, sizeof buffer);
         if (count < 0)
             break;
         got.append(buffer, static_cast<std::size_t>(count));
@@ -81,33 +81,33 @@ TEST_F(SerialPortTest, OpensAPseudoTerminalAndCarriesBytesBothWays)
 {
     port.configurePort(master.slavePath(), routerLinkSettings());
     EXPECT_EQ(port.getDeviceName(), master.slavePath());
-    ASSERT_EQ(port.Open(), 0);
-    EXPECT_TRUE(port.IsOpen());
+    ASSERT_EQ(port.open(), IoResult::ok);
+    EXPECT_TRUE(port.isOpen());
 
-    EXPECT_EQ(port.Write("\x00\xBB\x12\x56\xFF\xC0", 6), 6);
+    EXPECT_EQ(port.write("\x00\xBB\x12\x56\xFF\xC0", 6), 6);
     EXPECT_EQ(readArriving(master, master.fd(), 6), std::string("\x00\xBB\x12\x56\xFF\xC0", 6));
 
-    ASSERT_EQ(master.Write("\xC0\x11\x13\n\r", 5), 5); // raw: no flow control, no line editing
-    EXPECT_EQ(readArriving(port, port.descriptor(), 5), "\xC0\x11\x13\n\r");
-    EXPECT_EQ(port.Close(), 0);
-    EXPECT_FALSE(port.IsOpen());
+    ASSERT_EQ(master.write("\xC0\x11\x13\n\r", 5), 5); // raw: no flow control, no line editing
+    EXPECT_EQ(readArriving(port, static_cast<int>(port.nativeHandle()), 5), "\xC0\x11\x13\n\r");
+    EXPECT_EQ(port.close(), IoResult::ok);
+    EXPECT_FALSE(port.isOpen());
 }
 
 TEST_F(SerialPortTest, ReadWithNothingWaitingReturnsAtOnce)
 {
     port.configurePort(master.slavePath(), routerLinkSettings());
-    ASSERT_EQ(port.Open(), 0);
+    ASSERT_EQ(port.open(), IoResult::ok);
     // A read can wait only on a descriptor that blocks; the port's never does.
-    ASSERT_GE(port.descriptor(), 0);
-    EXPECT_NE(fcntl(port.descriptor(), F_GETFL) & O_NONBLOCK, 0);
+    ASSERT_GE(port.nativeHandle(), 0);
+    EXPECT_NE(fcntl(static_cast<int>(port.nativeHandle()), F_GETFL) & O_NONBLOCK, 0);
     char buffer[16];
     for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(port.Read(buffer, sizeof buffer), 0);
+        EXPECT_EQ(port.read(buffer, sizeof buffer), 0);
 }
 
 TEST_F(SerialPortTest, BytesLeftFromAnEarlierUserAreDiscardedOnOpen)
 {
-    ASSERT_EQ(master.Write("stale", 5), 5);
+    ASSERT_EQ(master.write("stale", 5), 5);
     // The bytes wait at the terminal's side before the port is opened.
     const int earlier = ::open(master.slavePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(earlier, 0);
@@ -115,24 +115,24 @@ TEST_F(SerialPortTest, BytesLeftFromAnEarlierUserAreDiscardedOnOpen)
     EXPECT_EQ(::poll(&waiting, 1, 5000), 1);
     ::close(earlier);
     port.configurePort(master.slavePath(), routerLinkSettings());
-    ASSERT_EQ(port.Open(), 0);
+    ASSERT_EQ(port.open(), IoResult::ok);
     char buffer[16];
-    EXPECT_EQ(port.Read(buffer, sizeof buffer), 0);
+    EXPECT_EQ(port.read(buffer, sizeof buffer), 0);
 }
 
 TEST_F(SerialPortTest, RefusesAMissingDevice)
 {
     port.configurePort("/dev/vqn4-no-such-port", routerLinkSettings());
-    EXPECT_EQ(port.Open(), ioERR_OPEN);
-    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.open(), IoResult::openFailed);
+    EXPECT_FALSE(port.isOpen());
     port.configurePort("", routerLinkSettings());
-    EXPECT_EQ(port.Open(), ioERR_NAME);
+    EXPECT_EQ(port.open(), IoResult::badName);
 }
 
 TEST_F(SerialPortTest, RefusesAFileThatIsNoTerminal)
 {
     port.configurePort("/dev/null", routerLinkSettings());
-    EXPECT_LT(port.Open(), 0);
+    EXPECT_NE(port.open(), IoResult::ok);
 }
 
 TEST_F(SerialPortTest, RefusesUnsupportedSettings)
@@ -140,8 +140,8 @@ TEST_F(SerialPortTest, RefusesUnsupportedSettings)
     SerialSettings settings = routerLinkSettings();
     settings.baudRate = 12345;
     port.configurePort(master.slavePath(), settings);
-    EXPECT_EQ(port.Open(), ioERR_SETTINGS);
-    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.open(), IoResult::badSettings);
+    EXPECT_FALSE(port.isOpen());
 }
 
 TEST_F(SerialPortTest, ANameLongerThanTheFieldIsNeverTruncated)
@@ -157,13 +157,13 @@ TEST_F(SerialPortTest, ANameLongerThanTheFieldIsNeverTruncated)
     ASSERT_EQ(symlink(master.slavePath().c_str(), link.c_str()), 0);
 
     port.configurePort(link, routerLinkSettings());
-    EXPECT_EQ(port.Open(), 0);
-    port.Close();
+    EXPECT_EQ(port.open(), IoResult::ok);
+    port.close();
 
     port.configurePort(link + "x", routerLinkSettings());
     EXPECT_EQ(port.getDeviceName(), link + "x");
-    EXPECT_EQ(port.Open(), ioERR_NAME);
-    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.open(), IoResult::badName);
+    EXPECT_FALSE(port.isOpen());
 
     unlink(link.c_str());
     rmdir(directory.c_str());
@@ -173,9 +173,9 @@ TEST_F(SerialPortTest, ExclusiveWhileOpenAndFreeAfterClose)
 {
     chmod(master.slavePath().c_str(), 0666); // so that the ordinary user may open it at all
     port.configurePort(master.slavePath(), routerLinkSettings());
-    ASSERT_EQ(port.Open(), 0);
+    ASSERT_EQ(port.open(), IoResult::ok);
     EXPECT_EQ(openAsOrdinaryUser(master.slavePath()), EBUSY);
-    port.Close();
+    port.close();
     // Exclusive mode would outlive the close on a pseudo-terminal whose other side stays open.
     EXPECT_EQ(openAsOrdinaryUser(master.slavePath()), 0);
 }
@@ -183,10 +183,10 @@ TEST_F(SerialPortTest, ExclusiveWhileOpenAndFreeAfterClose)
 TEST_F(SerialPortTest, ClosedPortFailsReadAndWriteAndClosesHarmlessly)
 {
     char buffer[4];
-    EXPECT_EQ(port.Read(buffer, sizeof buffer), ioERR_NOT_OPEN);
-    EXPECT_EQ(port.Write("x", 1), ioERR_NOT_OPEN);
-    EXPECT_EQ(port.Close(), 0);
-    EXPECT_EQ(port.Close(), 0);
+    EXPECT_EQ(port.read(buffer, sizeof buffer), ioCode(IoResult::notOpen));
+    EXPECT_EQ(port.write("x", 1), ioCode(IoResult::notOpen));
+    EXPECT_EQ(port.close(), IoResult::ok);
+    EXPECT_EQ(port.close(), IoResult::ok);
 }
 
 TEST_F(SerialPortTest, AWriteToAStalledPeerGivesUp)
@@ -195,13 +195,13 @@ TEST_F(SerialPortTest, AWriteToAStalledPeerGivesUp)
     // end by its deadline instead of blocking.
     port.configurePort(master.slavePath(), routerLinkSettings());
     port.setWriteTimeout(200);
-    ASSERT_EQ(port.Open(), 0);
+    ASSERT_EQ(port.open(), IoResult::ok);
     const std::string block(1024, 'x');
     int result = 0;
     long slowest = 0;
     for (int i = 0; i < 1000; ++i) {
         const auto start = Clock::now();
-        result = port.Write(block.data(), block.size());
+        result = port.write(block.data(), block.size());
         slowest = std::max(slowest, elapsedMs(start));
         if (result != static_cast<int>(block.size()))
             break;
@@ -210,14 +210,14 @@ TEST_F(SerialPortTest, AWriteToAStalledPeerGivesUp)
     // out its deadline.
     EXPECT_LT(result, static_cast<int>(block.size()));
     EXPECT_GE(slowest, 200);
-    EXPECT_EQ(port.Write("y", 1), ioERR_TIMEOUT);
+    EXPECT_EQ(port.write("y", 1), ioCode(IoResult::timeout));
 }
 
 TEST(IoResult, Descriptions)
 {
-    EXPECT_STREQ(describeIoResult(ioOK), "no error");
-    EXPECT_STREQ(describeIoResult(ioERR_BUSY), "the device is in use by another program");
-    EXPECT_STREQ(describeIoResult(-99), "unknown error");
+    EXPECT_STREQ(describeIoResult(IoResult::ok), "no error");
+    EXPECT_STREQ(describeIoResult(IoResult::busy), "the device is in use by another program");
+    EXPECT_STREQ(describeIoResult(static_cast<IoResult>(-99)), "unknown error");
 }
 
 } // namespace

@@ -5,8 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "link/router_slip_driver.h"
+#include "config/config_schema.h"
+#include "device/procedure_harness.h"
+#include "device/read_procedure.h"
+#include "device/write_command.h"
+#include "device/write_procedure.h"
+#include "link/memory_line.h"
 #include "link/serial_port.h"
 #include "sim/simulated_port.h"
+#include "support/config_bytes.h"
 #include "support/event_loop.h"
 #include "support/temp_dir.h"
 
@@ -80,9 +87,9 @@ TEST(SimulatedPortNames, EachNamedRouterHasASerialNumberOfItsOwn)
 std::string deviceInformation(const SimulatedPort& simulated)
 {
     RouterPort port;
-    port.configurePort(wxString::FromUTF8(simulated.devicePath()), routerLinkSettings());
-    if (port.Open() != 0)
-        return "cannot open " + simulated.devicePath();
+    port.configurePort(wxString::FromUTF8(simulated.portName()), routerLinkSettings());
+    if (port.open() != IoResult::ok)
+        return "cannot open " + simulated.portName();
     RouterSlipDriver driver(port);
     driver.start();
     ConfigMessage request;
@@ -94,7 +101,7 @@ std::string deviceInformation(const SimulatedPort& simulated)
     if (driver.getStatus() == RequestStatus::ok)
         driver.getResponse().getPayloadString(text, 1);
     driver.stop();
-    port.Close();
+    port.close();
     return text.utf8_string();
 }
 
@@ -108,9 +115,76 @@ TEST(SimulatedPortStart, EachNameIsARouterOnAPortOfItsOwn)
     ASSERT_TRUE(lab) << error;
     EXPECT_TRUE(fs::is_directory(home.dir().file("data/vqn4/simulated-router")));
     EXPECT_EQ(lab->fileDirectory(), fs::path(home.dir().file("data/vqn4/simulated-router-lab")));
-    EXPECT_NE(plain->devicePath(), lab->devicePath());
+    EXPECT_EQ(plain->portName(), "sim");
+    EXPECT_EQ(lab->portName(), "sim:lab");
+    ASSERT_NE(findMemoryLine("sim"), nullptr) << "offered under its name";
+    EXPECT_NE(findMemoryLine("sim"), findMemoryLine("sim:lab"));
     EXPECT_EQ(deviceInformation(*plain), "SIM001;6;1");
     EXPECT_EQ(deviceInformation(*lab), simulatedRouterIdentity("sim:lab").serialNumber + ";6;1");
+}
+
+// The Write command's procedure on a port, run to its end.
+class ProcedureWriteFront : public WriteCommandFront {
+public:
+    ProcedureWriteFront(RouterPort& port, ConfigurationPool& pool) : port_(port), pool_(pool) {}
+
+    void refuseRouteTable(const wxArrayString&) override { ADD_FAILURE() << "route table refused"; }
+    void showInternalError(const wxString& code) override { ADD_FAILURE() << "internal error " << code; }
+    bool acceptPreview(const WriteBlocks&) override { return true; }
+    bool runWrite(const WriteBlocks& blocks) override
+    {
+        WriteProcedure write(port_, pool_, view, blocks.meta.get(), blocks.metaLength, blocks.router.get(),
+                             blocks.routerLength, blocks.script.get(), blocks.scriptLength);
+        write.setState(WriteProcedure::wsOPEN_PORT);
+        runEventLoopUntil([&] { return view.ended || write.getState() == WriteProcedure::wsFAILED; }, 20000);
+        return write.getState() == WriteProcedure::wsCOMPLETE;
+    }
+
+    RecordingView view;
+
+private:
+    RouterPort& port_;
+    ConfigurationPool& pool_;
+};
+
+// What the window and vqn4 do with "sim:NAME", in this program: a configuration written through
+// the line in memory and read back from the router's files.
+TEST(SimulatedPortStart, AConfigurationWrittenReadsBackThroughTheLineInMemory)
+{
+    ScopedTempHome home;
+    std::string error;
+    const std::unique_ptr<SimulatedPort> simulated = SimulatedPort::start("sim:memory", &error);
+    ASSERT_TRUE(simulated) << error;
+    RouterPort port;
+    port.configurePort("sim:memory", routerLinkSettings());
+    const wxString serial = wxString::FromUTF8(simulatedRouterIdentity("sim:memory").serialNumber);
+
+    ConfigurationPool written;
+    buildConfigurationPool(written);
+    resetToDefaults(written, false);
+    setPoolText(written, ConfigKey::Serial, serial);
+    setPoolText(written, ConfigKey::Description, "through memory");
+    setPoolText(written, channelKey(ConfigKey::Name, 2), "modem");
+    setPoolInt(written, ConfigKey::RouteCount, 1);
+    setPoolText(written, routeKey(0), "1;3;0;1;to the modem");
+    ProcedureWriteFront front(port, written);
+    EXPECT_EQ(runWriteCommand(written, front), WriteCommandResult::written) << front.view.log;
+    EXPECT_TRUE(front.view.log.StartsWith("Opening Port sim:memory\n")) << front.view.log;
+    EXPECT_FALSE(port.isOpen());
+
+    ConfigurationPool read;
+    buildConfigurationPool(read);
+    resetToDefaults(read, false);
+    RecordingView view;
+    ReadProcedure procedure(port, read, view);
+    procedure.setState(ReadProcedure::rsOPEN_PORT);
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return view.ended || procedure.getState() == ReadProcedure::rsFAILED; }, 20000));
+    ASSERT_EQ(procedure.getState(), ReadProcedure::rsCOMPLETE) << view.log;
+    for (const wxString& key : {wxString(ConfigKey::Description), channelKey(ConfigKey::Name, 2), routeKey(0)})
+        EXPECT_EQ(poolText(read, key), poolText(written, key)) << key;
+    EXPECT_EQ(readFileBytes((simulated->fileDirectory() / "mconfig.mtb").string()),
+              savedConfigurationBytes(written));
 }
 
 TEST(SimulatedPortStart, ARouterThatCannotStartSaysWhy)
