@@ -17,10 +17,10 @@ void InputNotice::watch(std::function<void()> onInput)
 
 void InputNotice::unwatch()
 {
+    // A notice on its way stays queued (taking it out of the toolkit's queue from here could leave
+    // the queue's bookkeeping behind); it finds no watcher, or the next one.
     std::lock_guard<std::mutex> lock(mutex_);
     onInput_ = nullptr;
-    queued_ = false;
-    loop_->DeletePendingEvents();
 }
 
 bool InputNotice::isWatched() const

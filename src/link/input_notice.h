@@ -32,5 +32,5 @@ private:
     mutable std::mutex mutex_;
     std::function<void()> onInput_;
     bool queued_ = false;
-    std::unique_ptr<wxEvtHandler> loop_; // queues the notices; those still queued die with it
+    std::unique_ptr<wxEvtHandler> loop_; // queues the notices; one still queued dies with it
 };

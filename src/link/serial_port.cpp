@@ -15,6 +15,11 @@ SerialSettings routerLinkSettings()
     return settings;
 }
 
+int lineTimeMs(std::size_t count, int baudRate)
+{
+    return static_cast<int>(count * 10 * 1000 / static_cast<std::size_t>(baudRate > 0 ? baudRate : 1));
+}
+
 SystemSerialPort::SystemSerialPort() : line_(makeSystemSerialLine()) {}
 
 SystemSerialPort::~SystemSerialPort() = default;

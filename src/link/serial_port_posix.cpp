@@ -72,12 +72,6 @@ bool applySettings(int fd, const SerialSettings& settings)
     return tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
-// Time the bytes need on the line: 10 bits a byte (start, 8 data, stop) at the baud rate.
-int lineTimeMs(std::size_t count, int baudRate)
-{
-    return static_cast<int>(count * 10 * 1000 / static_cast<std::size_t>(baudRate > 0 ? baudRate : 1));
-}
-
 // Hands the event loop's news of the descriptor to the watcher. A hang-up arrives as an exception
 // on some loops and as readable input on others; both are read the same way. The watcher may end
 // the watch while it is being called.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -15,3 +16,6 @@ public:
 };
 
 std::unique_ptr<SystemSerialLine> makeSystemSerialLine();
+
+// Time the bytes need on the line: 10 bits a byte (start, 8 data, stop) at the baud rate.
+int lineTimeMs(std::size_t count, int baudRate);
