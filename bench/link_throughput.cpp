@@ -131,9 +131,9 @@ std::string firmwarePackage(const std::filesystem::path& work, long* bytes)
 } // namespace
 
 // Runs one procedure to its end on the event loop; false when it failed.
-bool runToEnd(wxEventLoopBase& loop, DeviceProcedure& procedure, SilentView& view, int failedState)
+bool runToEnd(wxEventLoopBase& loop, DeviceProcedure& procedure, SilentView& view)
 {
-    while (!view.ended && procedure.getState() != failedState)
+    while (!view.ended && !procedure.hasFailed())
         loop.DispatchTimeout(5);
     return view.ended;
 }
@@ -193,17 +193,17 @@ int main(int argc, char** argv)
         bool ok = false;
         if (firmware) {
             FirmwareProcedure procedure(port, view, package);
-            procedure.setState(FirmwareProcedure::fsLOAD);
+            procedure.start();
             start = wxGetLocalTimeMillis();
-            procedure.onWriteButton();
-            ok = runToEnd(*loop, procedure, view, FirmwareProcedure::fsFAILED);
+            procedure.write();
+            ok = runToEnd(*loop, procedure, view);
         } else {
             WriteProcedure procedure(port, pool, view, files.meta.data(), long(files.meta.size()),
                                      files.router.data(), long(files.router.size()), files.script.data(),
                                      long(files.script.size()));
             start = wxGetLocalTimeMillis();
-            procedure.setState(WriteProcedure::wsOPEN_PORT);
-            ok = runToEnd(*loop, procedure, view, WriteProcedure::wsFAILED);
+            procedure.start();
+            ok = runToEnd(*loop, procedure, view);
         }
         const double elapsed = (wxGetLocalTimeMillis() - start).ToDouble();
         if (!ok) {

@@ -29,7 +29,7 @@ run_packages=(cmake g++ make pkg-config libwxgtk3.2-dev)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
-  desktop-file-utils shared-mime-info libglib2.0-bin
+  desktop-file-utils shared-mime-info libglib2.0-bin appstream
   clang libclang-rt-14-dev llvm
 )
 screenshot_packages=(openbox imagemagick)

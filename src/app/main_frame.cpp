@@ -21,6 +21,7 @@
 #include "app/config_panel.h"
 #include "common/app_globals.h"
 #include "common/product.h"
+#include "config/editing_rules.h"
 #include "config/ui/item_validators.h"
 #include "output/ui/report_printing.h"
 
@@ -46,18 +47,54 @@ void enableControl(wxWindow* control, bool enable)
         control->Enable(enable);
 }
 
-// What choosing a protocol writes into the channel's packet layer fields. Only "Custom" leaves
-// them editable, so these texts are what MODBUS and SLIP channels send to the device.
-struct ProtocolPreset {
-    const wxString& protocol;
-    const char* charTimer;
-    const char* frameSize;
-    const char* eomChar;
+// The per-channel controls bound to an item: the first identifier of their kind and the item's
+// stem.
+struct ChannelBinding {
+    const wxString& stem;
+    int firstId;
 };
-const ProtocolPreset kProtocolPresets[] = {
-    {ConfigWord::Modbus, "4", "255", ""},
-    {ConfigWord::Custom, "10", "20", "13"},
-    {ConfigWord::Slip, "", "", ""},
+const ChannelBinding kChannelBindings[] = {
+    {ConfigKey::Enable, ID_CHANNEL_ENABLE},   {ConfigKey::Name, ID_CHANNEL_NAME},
+    {ConfigKey::Application, ID_CHANNEL_APPLICATION}, {ConfigKey::CharTimer, ID_CHAR_TIMER},
+    {ConfigKey::FrameSize, ID_FRAME_SIZE},    {ConfigKey::EOMChar, ID_EOM_CHAR},
+    {ConfigKey::SID, ID_SID},                 {ConfigKey::Protocol, ID_PROTOCOL},
+    {ConfigKey::StreamType, ID_STREAM_TYPE},
+};
+
+// The editing rules' view of the window: a channel's controls show its values until the window
+// saves them into the items, so the rules read and fill the controls; other items are the pool's.
+class PanelValues : public EditedValues {
+public:
+    PanelValues(ConfigurationPool& pool, wxWindow* frame) : EditedValues(pool), frame_(frame) {}
+
+    wxString text(const wxString& key) const override
+    {
+        wxString shown;
+        return controlText(control(key), shown) ? shown : EditedValues::text(key);
+    }
+    bool holds(const wxString& key, const wxString& text) const override
+    {
+        wxString shown;
+        return controlText(control(key), shown) ? shown == text : EditedValues::holds(key, text);
+    }
+    void setText(const wxString& key, const wxString& text) override
+    {
+        if (!showControlText(control(key), text))
+            EditedValues::setText(key, text);
+    }
+
+private:
+    wxWindow* control(const wxString& key) const
+    {
+        const int n = channelOfKey(key);
+        for (const ChannelBinding& binding : kChannelBindings) {
+            if (n >= 0 && key == channelKey(binding.stem, n))
+                return frame_->FindWindow(binding.firstId + n);
+        }
+        return nullptr;
+    }
+
+    wxWindow* frame_;
 };
 
 // The channel index of a per-channel control's event, or -1 when the identifier is not one.
@@ -247,18 +284,8 @@ void MainFrame::bindControls()
     for (const auto& binding : deviceBindings)
         bindItemValidator(pool_.findItem(binding.key), FindWindow(binding.id));
 
-    const struct {
-        const wxString& stem;
-        int firstId;
-    } channelBindings[] = {
-        {ConfigKey::Enable, ID_CHANNEL_ENABLE},   {ConfigKey::Name, ID_CHANNEL_NAME},
-        {ConfigKey::Application, ID_CHANNEL_APPLICATION}, {ConfigKey::CharTimer, ID_CHAR_TIMER},
-        {ConfigKey::FrameSize, ID_FRAME_SIZE},    {ConfigKey::EOMChar, ID_EOM_CHAR},
-        {ConfigKey::SID, ID_SID},                 {ConfigKey::Protocol, ID_PROTOCOL},
-        {ConfigKey::StreamType, ID_STREAM_TYPE},
-    };
     for (int n = 0; n < kChannelCount; ++n) {
-        for (const auto& binding : channelBindings)
+        for (const ChannelBinding& binding : kChannelBindings)
             bindItemValidator(pool_.findItem(channelKey(binding.stem, n)), FindWindow(binding.firstId + n));
 
         ChannelControls& c = channels_[n];
@@ -325,27 +352,31 @@ void MainFrame::updateSerialSummaries()
     }
 }
 
+EditPermission MainFrame::editPermission(const wxString& key)
+{
+    const PanelValues values(pool_, this);
+    return ::editPermission(values, key);
+}
+
 void MainFrame::updateControlStates()
 {
-    const int count = channelCount();
-    for (int n = 0; n < count; ++n) {
+    for (int n = 0; n < kChannelCount; ++n) {
         const ChannelControls& c = channels_[n];
         if (!c.complete())
             continue;
-        const bool on = c.enable->IsChecked();
-        const bool trunk = c.streamType->GetStringSelection() == ConfigWord::Trunk;
-        const bool custom = c.protocol->GetStringSelection() == ConfigWord::Custom;
-        c.sid->Enable(on && !trunk);
-        c.protocol->Enable(on && !trunk);
-        c.charTimer->Enable(on && custom);
-        c.frameSize->Enable(on && custom);
-        c.eomChar->Enable(on && custom);
-        c.name->Enable(on);
-        c.application->Enable(on);
-        c.serialSummary->Enable(on);
-        c.charLayerButton->Enable(on);
-        c.streamType->Enable(on);
+        for (const ChannelBinding& binding : kChannelBindings)
+            enableControl(FindWindow(binding.firstId + n), editPermission(channelKey(binding.stem, n)).editable());
+        // The summary and its Change button stand for the serial settings the button edits.
+        const bool serial = editPermission(channelKey(ConfigKey::BaudRate, n)).editable();
+        c.serialSummary->Enable(serial);
+        c.charLayerButton->Enable(serial);
     }
+}
+
+void MainFrame::followEditingRules(const wxString& key)
+{
+    PanelValues values(pool_, this);
+    applyEdit(values, key, values.text(key));
 }
 
 void MainFrame::onProtocolChoice(wxCommandEvent& event)
@@ -354,15 +385,8 @@ void MainFrame::onProtocolChoice(wxCommandEvent& event)
     if (n < 0 || !channels_[n].complete())
         return;
     updateControlStates();
-    const ChannelControls& c = channels_[n];
-    const wxString protocol = c.protocol->GetStringSelection();
-    for (const ProtocolPreset& preset : kProtocolPresets) {
-        if (protocol == preset.protocol) {
-            c.charTimer->ChangeValue(preset.charTimer);
-            c.frameSize->ChangeValue(preset.frameSize);
-            c.eomChar->ChangeValue(preset.eomChar);
-        }
-    }
+    // The preset goes into the packet layer fields only; the items take it at the next transfer.
+    followEditingRules(channelKey(ConfigKey::Protocol, n));
     updateSerialSummaries();
 }
 
@@ -372,9 +396,8 @@ void MainFrame::onStreamTypeChoice(wxCommandEvent& event)
     wxLogDebug("Dialog: stream type setup id=%d, channelNum=%d", event.GetId(), n);
     if (n < 0 || !channels_[n].complete())
         return;
-    // Only the choice changes: the packet layer fields keep their texts.
-    if (channels_[n].streamType->GetStringSelection() == ConfigWord::Trunk)
-        channels_[n].protocol->SetStringSelection(ConfigWord::Slip);
+    // A trunk selects SLIP in the protocol choice only: the packet layer fields keep their texts.
+    followEditingRules(channelKey(ConfigKey::StreamType, n));
     updateControlStates();
 }
 

@@ -9,6 +9,7 @@
 
 #include "config/config_pool.h"
 #include "config/config_schema.h"
+#include "config/editing_rules.h"
 #include "link/serial_port.h"
 #include "link/port_discovery.h"
 #include "sim/simulated_port.h"
@@ -85,6 +86,9 @@ public:
     void updateChannelEnables();
     void updateSerialSummaries();
     void updateControlStates();
+    // What the editing rules say of editing an item now, in the state the panel shows: the
+    // controls of the items it refuses are greyed.
+    EditPermission editPermission(const wxString& key);
 
     // Builds the Port submenu under Settings; it is filled anew each time Settings opens.
     void listSerialPorts();
@@ -171,6 +175,9 @@ private:
     void updateTitle();
     void updateRecentMenu();
     void onPanelEdit(wxCommandEvent& event);
+    // Makes in the panel's controls what the editing rules imply once the user changed the
+    // control of an item.
+    void followEditingRules(const wxString& key);
 
     wxArrayString ports_; // the Port submenu's ports, in its order
     int selectedPort_ = -1;        // into ports_; -1 with none or the simulated router chosen

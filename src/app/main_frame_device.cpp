@@ -75,7 +75,7 @@ public:
         if (engineeringMode)
             dialog.showDetails(true);
         dialog.ShowModal();
-        return dialog.procedure().getState() == WriteProcedure::wsCOMPLETE;
+        return dialog.procedure().result() == DeviceProcedure::Result::completed;
     }
 
 private:

@@ -44,7 +44,10 @@ void changeChannelCount(ConfigurationPool& pool, int before, int after)
 
 ItemSetting refused(ItemSettingRefusal refusal, const wxString& message)
 {
-    return {refusal, message};
+    ItemSetting setting;
+    setting.refusal = refusal;
+    setting.message = message;
+    return setting;
 }
 
 } // namespace
@@ -63,19 +66,23 @@ ItemSetting setItemFromText(ConfigurationPool& pool, const wxString& key, const 
         return refused(ItemSettingRefusal::routeItem,
                        wxString::Format("The %s belongs to the route table, which is changed route by route.",
                                         item->getDescription()));
-    const int channel = channelOfKey(key);
-    const int channelCount = poolInt(pool, ConfigKey::ChannelCount);
-    if (channel >= channelCount)
-        return refused(ItemSettingRefusal::unusedChannel,
-                       wxString::Format("The %s is not in use: the configuration has %d channels.",
-                                        item->getDescription(), channelCount));
+    EditedValues values(pool);
+    const EditPermission permission = editPermission(values, key);
+    if (permission.block == EditBlock::unusedChannel)
+        return refused(ItemSettingRefusal::unusedChannel, permission.message);
+    if (!permission.editable())
+        return refused(ItemSettingRefusal::notEditable, permission.message);
     const wxString problem = entryProblem(*item, text);
     if (!problem.empty())
         return refused(ItemSettingRefusal::invalidValue, problem);
-    item->parseValue(text, true);
+
+    ItemSetting setting;
+    const int channelCount = poolInt(pool, ConfigKey::ChannelCount);
+    if (!values.holds(key, text))
+        setting.changes = applyEdit(values, key, text);
     if (key == ConfigKey::ChannelCount)
         changeChannelCount(pool, channelCount, poolInt(pool, ConfigKey::ChannelCount));
-    return {};
+    return setting;
 }
 
 std::vector<ItemDifference> compareItems(ConfigurationPool& first, ConfigurationPool& second,

@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include "config/config_pool.h"
+#include "config/editing_rules.h"
 
 // Changing a configuration item by item, with the rules of the window's controls, and comparing
 // two configurations item by item.
@@ -28,19 +29,24 @@ enum class ItemSettingRefusal {
     stampedOnSave, // "CheckSum": computed from the other items whenever the file is saved
     routeItem,     // "RouteCount" and the route items: the route table is edited route by route
     unusedChannel, // a channel at or beyond "ChannelCount": the window greys it out, files leave it out
+    notEditable,   // the editing rules: the window greys the field in the channel's state
     invalidValue,  // the item refuses the text: message is its validator's message
 };
 
 struct ItemSetting {
     ItemSettingRefusal refusal = ItemSettingRefusal::none;
     wxString message; // a sentence for the user when refused
+    std::vector<ImpliedChange> changes; // what the editing rules made of other items, in order
     bool ok() const { return refusal == ItemSettingRefusal::none; }
 };
 
-// Sets the item of a key from a text, as its control would after Validate and
-// TransferDataFromWindow. A new "ChannelCount" also does what the window does with the channels:
-// those beyond it are left out (inactive), and those it brings back return at their defaults,
-// disabled, as a configuration read from a router with fewer channels has them.
+// Sets the item of a key from a text, as the window does with the item's control: refused where
+// the editing rules grey the control, checked as Validate checks it, then stored with what the
+// rules make follow from it (a protocol's preset, SLIP for a trunk). A text the item already
+// holds implies nothing, as a choice the user leaves as it was sends no event. A new
+// "ChannelCount" also does what the window does with the channels: those beyond it are left out
+// (inactive), and those it brings back return at their defaults, disabled, as a configuration
+// read from a router with fewer channels has them.
 ItemSetting setItemFromText(ConfigurationPool& pool, const wxString& key, const wxString& text);
 
 // One item whose values differ; a side without a value is an item its configuration leaves out

@@ -2,11 +2,13 @@
 
 #include <random>
 
+#include <wx/log.h>
 #include <wx/time.h>
 
 #include "common/display_text.h"
 #include "device/device_info.h"
 #include "link/port_problem.h"
+#include "link/router_requests.h"
 #include "link/serial_port.h"
 
 namespace {
@@ -18,8 +20,8 @@ wxString causeLine(const wxString& port, const IoFailure& failure)
 
 } // namespace
 
-DeviceProcedure::DeviceProcedure(RouterPort& port, ProcedureView& view, Clock& clock)
-    : port_(port), view_(view), driver_(port, clock), timer_(this)
+DeviceProcedure::DeviceProcedure(RouterPort& port, ProcedureView& view, Clock& clock, const ProcedureKind& kind)
+    : port_(port), view_(view), kind_(kind), driver_(port, clock), timer_(this)
 {
     Bind(wxEVT_TIMER, &DeviceProcedure::onTimer, this, timer_.GetId());
     driver_.setOutcomeListener([this] { onUpdateTimer(); });
@@ -29,6 +31,57 @@ DeviceProcedure::~DeviceProcedure()
 {
     timer_.Stop();
     driver_.stop();
+}
+
+void DeviceProcedure::start()
+{
+    setState(firstStep());
+}
+
+void DeviceProcedure::stop()
+{
+    setState(endStep(Result::exited));
+}
+
+DeviceProcedure::Result DeviceProcedure::result() const
+{
+    const StepShape* shape = findStep(step_);
+    return shape && shape->kind == StepKind::end ? shape->result : Result::none;
+}
+
+bool DeviceProcedure::awaitsAnswer() const
+{
+    const StepShape* shape = findStep(step_);
+    return shape && shape->kind == StepKind::request;
+}
+
+void DeviceProcedure::setState(int step)
+{
+    step_ = step;
+    const StepShape* shape = findStep(step);
+    if (!shape) {
+        wxLogDebug("bad state (%d) in %s::setState()", step, kind_.name);
+        const int failedStep = endStep(Result::failed);
+        if (failedStep != step)
+            setState(failedStep);
+        return;
+    }
+    switch (shape->kind) {
+    case StepKind::openPort:
+        beginRun();
+        break;
+    case StepKind::request:
+        driver_.sendRequest(requestAt(step), true, shape->timeoutMs);
+        break;
+    case StepKind::decision:
+        setState(nextAt(step));
+        break;
+    case StepKind::waiting:
+        break;
+    case StepKind::end:
+        endRun(shape->result);
+        break;
+    }
 }
 
 void DeviceProcedure::onTimer(wxTimerEvent&)
@@ -44,22 +97,104 @@ void DeviceProcedure::onUpdateTimer()
         return;
     timerBusy_ = true;
     const int next = tick();
-    if (next != kStay)
+    if (next != kNoStep)
         setState(next);
     timerBusy_ = false;
 }
 
-void DeviceProcedure::send(const ConfigMessage& request, int timeoutMs)
+int DeviceProcedure::tick()
 {
-    driver_.sendRequest(request, true, timeoutMs);
+    const StepShape* shape = findStep(step_);
+    switch (shape ? shape->kind : StepKind::waiting) {
+    case StepKind::openPort:
+        return openPortAndGo(*shape);
+    case StepKind::request:
+        if (!answered())
+            return kNoStep;
+        return rejectsAnswer(shape->check) ? endStep(Result::failed) : nextAt(step_);
+    case StepKind::end:
+        return kNoStep;
+    case StepKind::decision:
+    case StepKind::waiting:
+        break;
+    }
+    // Nothing ticks before a run or while the user is asked: a tick here is a fault of the
+    // procedure.
+    stopTimer();
+    wxLogDebug("bad state (%d) in %s::onUpdateTimer()", step_, kind_.name);
+    return kNoStep;
 }
 
-int DeviceProcedure::fail(DeviceError error, const wxString& logLine, int next)
+int DeviceProcedure::openPortAndGo(const StepShape& shape)
 {
+    if (port_.open() != IoResult::ok) {
+        view_.showMessage("Can't open the serial port\nThe port may be in use by another application.",
+                          kind_.openFailureCaption, BoxKind::error);
+        logFailure("**FAILED** : Could not open serial port\n");
+        view_.appendLog(causeLine(port_.getDeviceName(), port_.lastFailure()), LogSeverity::cause);
+        return endStep(Result::failed);
+    }
+    driver_.start();
+    log("Port opened\n");
+    return shape.then;
+}
+
+bool DeviceProcedure::rejectsAnswer(const AnswerCheck& check)
+{
+    if (failed() || (check.minPayload > 0 && response().getPayloadLength() < check.minPayload)) {
+        reportFailure(check.noAnswer, check.noAnswerLog, check.logFirst);
+        return true;
+    }
+    if (check.ioErrorLog && (response().getFlags() & ConfigMessage::kIoError)) {
+        reportFailure(check.ioError, check.ioErrorLog, check.logFirst);
+        return true;
+    }
+    return false;
+}
+
+void DeviceProcedure::beginRun()
+{
+    running_ = true;
+    prepareRun();
+    log("Opening Port " + port_.getDeviceName() + "\n");
+    // The first tick comes at once (it opens the port), the others every 50 ms.
+    timer_.StartOnce(1);
+    view_.setGauge(0);
+}
+
+void DeviceProcedure::endRun(Result result)
+{
+    running_ = false;
+    view_.enableExit(true);
+    offerRetry(result);
+    shutDownLink();
+    if (result == Result::failed) {
+        view_.setGauge(0); // the window stays open with its log
+        return;
+    }
+    if (result == Result::completed && kind_.completionCaption)
+        view_.showMessage(kind_.completionText, kind_.completionCaption, BoxKind::completion);
+    view_.endProcedure(result == Result::completed ? kind_.completedResult : 0);
+}
+
+ConfigMessage DeviceProcedure::versionRequest()
+{
+    return RouterRequest::version(nextSequence());
+}
+
+ConfigMessage DeviceProcedure::deviceInfoRequest()
+{
+    return RouterRequest::deviceInfo(nextSequence());
+}
+
+void DeviceProcedure::reportFailure(DeviceError error, const wxString& logLine, bool logFirst)
+{
+    if (logFirst)
+        logFailure(logLine);
     view_.showDeviceError(error);
-    logFailure(logLine);
+    if (!logFirst)
+        logFailure(logLine);
     logLinkCause(logLine);
-    return next;
 }
 
 void DeviceProcedure::logLinkCause(const wxString& stepLogLine)
@@ -73,69 +208,41 @@ void DeviceProcedure::logLinkCause(const wxString& stepLogLine)
     view_.appendLog(causeLine(port_.getDeviceName(), failure), LogSeverity::cause);
 }
 
-bool DeviceProcedure::acceptVersion(wxString& version)
+void DeviceProcedure::takeVersion(wxString& version)
 {
-    if (failed()) {
-        fail(DeviceError::notDetected, "**FAILED** : Could not read device version!\n", 0);
-        return false;
-    }
     version = payloadText(response(), 0);
     log("Firmware Version : " + escapeControls(version, false) + "\n");
-    return true;
 }
 
 bool DeviceProcedure::acceptConfigurationDeviceInfo(DeviceInfo& info)
 {
     const ConfigMessage answer = response();
-    if (failed() || answer.getPayloadLength() < 2) {
-        fail(DeviceError::timeout, "**FAILED** : Could not read device information!\n", 0);
-        return false;
-    }
     if (answer.getPayloadByte(0) != ConfigMessage::kInfoGood) {
-        fail(DeviceError::identityStatus, " **FAILED** : The device information returned is invalid.", 0);
+        showFailure(DeviceError::identityStatus, " **FAILED** : The device information returned is invalid.");
         return false;
     }
     info = parseDeviceInfo(answer);
     if (!info.isWellFormedForConfiguration()) {
-        fail(DeviceError::identityFormat, " **FAILED** : The device information returned is invalid (bad format).",
-             0);
+        showFailure(DeviceError::identityFormat,
+                    " **FAILED** : The device information returned is invalid (bad format).");
         return false;
     }
     log("Serial Number : " + escapeControls(info.serial, false) + "\n");
     return true;
 }
 
-void DeviceProcedure::reseedSequence()
+void DeviceProcedure::clearForRun()
 {
     // A generator of the procedure's own: procedures running side by side draw independently.
     std::minstd_rand generator(static_cast<unsigned>(wxGetLocalTimeMillis().GetLo()));
     sequenceCounter_ = static_cast<long>(generator() & 0x7FFF);
-}
-
-void DeviceProcedure::startTimer()
-{
-    timer_.StartOnce(1);
+    view_.enableRetry(false);
+    view_.clearLog();
 }
 
 void DeviceProcedure::stopTimer()
 {
     timer_.Stop();
-}
-
-bool DeviceProcedure::openPort()
-{
-    if (port_.open() != IoResult::ok)
-        return false;
-    driver_.start();
-    return true;
-}
-
-void DeviceProcedure::reportOpenFailure(const wxString& caption)
-{
-    view_.showMessage("Can't open the serial port\nThe port may be in use by another application.", caption,
-                      BoxKind::error);
-    logFailure("**FAILED** : Could not open serial port\n");
-    view_.appendLog(causeLine(port_.getDeviceName(), port_.lastFailure()), LogSeverity::cause);
 }
 
 void DeviceProcedure::shutDownLink()

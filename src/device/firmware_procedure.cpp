@@ -13,30 +13,96 @@ const wxString FirmwareProcedure::kDeviceTempName = kFirmwareDeviceTempName;
 
 namespace {
 
-const char* const kTimeoutLog = "**FAILED** : Timeout while writing firmware\n";
-const char* const kIoErrorLog = "**FAILED** : An I/O error occurred while writing firmware.\n";
+// Gauge points (of 100): the device information, the files' bytes as they go, and the share of
+// each folder created or file moved (this divided by the number of files).
+constexpr int kInfoPoints = 2;
+constexpr int kBytesPoints = 75;
+constexpr int kElementPoints = 23;
+
+const ProcedureKind kFirmware{"FirmwareProcedure", "Cannot Open Serial Port", "Firmware Update Complete",
+                              "Firmware successfully written.\n"
+                              "Remove configuration cable and re-power to activate.",
+                              0};
+
+constexpr const char* kTimeoutLog = "**FAILED** : Timeout while writing firmware\n";
+
+// The answers of the transfer; here the log line comes before the box. Those to folders, pieces
+// and moves may report an I/O error.
+constexpr AnswerCheck kTransferAnswer{DeviceError::timeout, kTimeoutLog, 1, true};
+
+constexpr AnswerCheck transferAnswer(DeviceError ioError)
+{
+    return {DeviceError::timeout, kTimeoutLog, 1, true, ioError,
+            "**FAILED** : An I/O error occurred while writing firmware.\n"};
+}
 
 } // namespace
 
+enum class FirmwareStep : int {
+    load,
+    ready,
+    confirm,
+    openPort,
+    info,
+    nextElement,
+    makeDirectory,
+    remove,
+    openFile,
+    data,
+    verify,
+    move,
+    completed,
+    failed,
+    exited,
+};
+
+// Loading ends ready for Write (or exited: the window never shows). A run, from the
+// confirmation: the port, S, then the manifest's elements one by one (a folder made, a file sent,
+// checked and moved, a deletion) until its end. Every failure ends in failed, where Write starts
+// again from the confirmation.
+const FirmwareProcedure::Row FirmwareProcedure::kSteps[] = {
+    deciding(Step::load, &FirmwareProcedure::load),
+    waiting(Step::ready),
+    deciding(Step::confirm, &FirmwareProcedure::confirm),
+    opening(Step::openPort, Step::info),
+    asking(Step::info, &FirmwareProcedure::deviceInfoRequest,
+           {DeviceError::notDetected, "**FAILED** : Could not detect device.!\n", 2}, &FirmwareProcedure::onInfo),
+    deciding(Step::nextElement, &FirmwareProcedure::nextElement),
+    asking(Step::makeDirectory, &FirmwareProcedure::makeDirectoryRequest,
+           transferAnswer(DeviceError::firmwareMkdirIo), &FirmwareProcedure::onMkdir),
+    asking(Step::remove, &FirmwareProcedure::deleteRequest, kTransferAnswer, &FirmwareProcedure::onDelete),
+    asking(Step::openFile, &FirmwareProcedure::openingPiece, transferAnswer(DeviceError::firmwareWriteIo),
+           &FirmwareProcedure::onData),
+    asking(Step::data, &FirmwareProcedure::dataPiece, transferAnswer(DeviceError::firmwareWriteIo),
+           &FirmwareProcedure::onData),
+    asking(Step::verify, &FirmwareProcedure::verifyRequest, kTransferAnswer, &FirmwareProcedure::onVerify),
+    asking(Step::move, &FirmwareProcedure::moveRequest, transferAnswer(DeviceError::firmwareMoveIo),
+           &FirmwareProcedure::onMove),
+    ending(Step::completed, Result::completed),
+    ending(Step::failed, Result::failed),
+    ending(Step::exited, Result::exited),
+};
+
 FirmwareProcedure::FirmwareProcedure(RouterPort& port, FirmwareView& view, const std::string& packagePath,
                                      Clock& clock)
-    : DeviceProcedure(port, view, clock), firmwareView_(view), packagePath_(packagePath)
+    : SteppedProcedure(port, view, clock, kFirmware, kSteps), firmwareView_(view), packagePath_(packagePath)
 {
 }
 
-void FirmwareProcedure::onWriteButton()
+void FirmwareProcedure::write()
 {
-    setState(packageLoaded_ ? fsCONFIRM : fsLOAD);
+    enter(packageLoaded_ ? Step::confirm : Step::load);
 }
 
-void FirmwareProcedure::onExit()
+bool FirmwareProcedure::awaitsWrite() const
 {
-    setState(fsEXIT);
+    return step() == Step::ready;
 }
 
-bool FirmwareProcedure::canClose() const
+void FirmwareProcedure::offerRetry(Result)
 {
-    return state_ == fsREADY || state_ == fsCOMPLETE || state_ == fsFAILED || state_ == fsEXIT;
+    if (packageLoaded_)
+        view_.enableRetry(true);
 }
 
 void FirmwareProcedure::showOutcome(const PackageOutcome& outcome)
@@ -52,100 +118,7 @@ void FirmwareProcedure::showInternalError(InternalError error)
     showOutcome(packageInternalError(error));
 }
 
-void FirmwareProcedure::setState(int n)
-{
-    state_ = n;
-    switch (n) {
-    case fsLOAD:
-        setState(load());
-        break;
-    case fsREADY:
-        view_.enableRetry(true);
-        break;
-    case fsCONFIRM:
-        setState(confirm());
-        break;
-    case fsOPEN_PORT:
-        log("Opening Port " + port_.getDeviceName() + "\n");
-        startTimer();
-        view_.setGauge(progressBase_);
-        break;
-    case fsSEND_INFO:
-        send(RouterRequest::deviceInfo(nextSequence()));
-        setState(fsWAIT_INFO);
-        break;
-    case fsNEXT_ELEMENT:
-        setState(nextElement());
-        break;
-    case fsSEND_MKDIR:
-        if (engineeringMode)
-            log(wxString::Format("=== Next Element: '%s' (directory)\n", elementPath_));
-        send(RouterRequest::makeDirectory(nextSequence(), elementPath_));
-        setState(fsWAIT_MKDIR);
-        break;
-    case fsSEND_DELETE:
-        if (engineeringMode)
-            log(wxString::Format("=== Delete: '%s' \n", elementPath_));
-        send(RouterRequest::remove(nextSequence(), elementPath_));
-        setState(fsWAIT_DELETE);
-        break;
-    case fsSEND_FILE:
-        if (engineeringMode)
-            log(wxString::Format("=== Next Element: '%s' (file)\n", elementPath_));
-        send(RouterRequest::openFile(nextSequence(), kDeviceTempName));
-        setState(fsWAIT_DATA);
-        break;
-    case fsSEND_DATA:
-        sendDataPiece();
-        setState(fsWAIT_DATA);
-        break;
-    case fsSEND_VERIFY:
-        send(RouterRequest::attributes(nextSequence(), kDeviceTempName));
-        setState(fsWAIT_VERIFY);
-        break;
-    case fsSEND_MOVE:
-        if (engineeringMode)
-            log(wxString::Format("Moving '%s' => '%s'\n", kDeviceTempName, elementPath_));
-        send(RouterRequest::move(nextSequence(), kDeviceTempName, elementPath_));
-        setState(fsWAIT_MOVE);
-        break;
-    case fsCOMPLETE:
-        endActions();
-        view_.showMessage("Firmware successfully written.\nRemove configuration cable and re-power to activate.",
-                          "Firmware Update Complete", BoxKind::completion);
-        view_.endProcedure(0);
-        break;
-    case fsFAILED:
-        endActions();
-        view_.setGauge(0);
-        break;
-    case fsEXIT:
-        endActions();
-        view_.endProcedure(0);
-        break;
-    case fsWAIT_INFO:
-    case fsWAIT_MKDIR:
-    case fsWAIT_DELETE:
-    case fsWAIT_DATA:
-    case fsWAIT_VERIFY:
-    case fsWAIT_MOVE:
-        break;
-    default:
-        wxLogDebug("bad state (%d) in FirmwareUpdateDialog::setState()", n);
-        setState(fsFAILED);
-        break;
-    }
-}
-
-void FirmwareProcedure::endActions()
-{
-    if (packageLoaded_)
-        view_.enableRetry(true);
-    view_.enableExit(true);
-    shutDownLink();
-}
-
-int FirmwareProcedure::load()
+FirmwareProcedure::Step FirmwareProcedure::load()
 {
     packageLoaded_ = false;
     const PackageOutcome loaded = package_.loadPackage(packagePath_);
@@ -155,16 +128,22 @@ int FirmwareProcedure::load()
     }
     showOutcome(loaded);
     if (!loaded.ok)
-        return fsEXIT;
+        return Step::exited;
     const PackageOutcome manifest = package_.readManifest(engineeringMode);
     showOutcome(manifest);
     if (!manifest.ok)
-        return fsEXIT;
+        return Step::exited;
     packageLoaded_ = true;
-    return fsREADY;
+    return ready();
 }
 
-int FirmwareProcedure::confirm()
+FirmwareProcedure::Step FirmwareProcedure::ready()
+{
+    view_.enableRetry(true);
+    return Step::ready;
+}
+
+FirmwareProcedure::Step FirmwareProcedure::confirm()
 {
     if (!view_.askQuestion(Question::firmwareConfirmation,
                            "The firmware update is about to proceed.\n"
@@ -172,31 +151,29 @@ int FirmwareProcedure::confirm()
                            "Disconnecting the device during the update may render it inoperable.\n\n"
                            "Do you still wish to proceed?",
                            "Firmware Update"))
-        return fsREADY;
+        return ready();
     // Before the first request: a file that cannot be read whole stops the update now, not after
     // the elements before it have been committed.
     const PackageOutcome verified = package_.verifyFiles();
     if (!verified.ok) {
         showOutcome(verified);
-        return fsFAILED;
+        return Step::failed;
     }
     view_.enableExit(false);
-    view_.enableRetry(false);
-    view_.clearLog();
+    clearForRun();
     bytesSent_ = 0;
     progressBase_ = 0;
-    reseedSequence();
     if (!package_.rewindManifest()) {
         showInternalError(InternalError::packageUnreadable);
-        return fsFAILED;
+        return Step::failed;
     }
-    return fsOPEN_PORT;
+    return Step::openPort;
 }
 
 // Takes manifest lines until one asks for work on the router: directives that only describe the
-// package and the manifest's own line are passed over here rather than through further states.
+// package and the manifest's own line are passed over here rather than through further steps.
 // Each line is judged as the package's first pass judged it.
-int FirmwareProcedure::nextElement()
+FirmwareProcedure::Step FirmwareProcedure::nextElement()
 {
     wxString line;
     while (package_.nextManifestLine(line)) {
@@ -208,35 +185,68 @@ int FirmwareProcedure::nextElement()
             continue;
         case ManifestEntry::Kind::refused:
             showOutcome(FirmwarePackage::refuseManifestLine(package_.manifestLineNumber(), entry.reason));
-            return engineeringMode ? fsFAILED : fsEXIT;
+            return engineeringMode ? Step::failed : Step::exited;
         case ManifestEntry::Kind::deletion:
-            return fsSEND_DELETE;
+            return Step::remove;
         case ManifestEntry::Kind::directory:
-            return fsSEND_MKDIR;
+            return Step::makeDirectory;
         case ManifestEntry::Kind::file:
             elementMember_.reset();
             elementMember_ = package_.openMember(elementPath_);
             if (!elementMember_) {
                 showInternalError(InternalError::packageUnreadable);
-                return fsFAILED;
+                return Step::failed;
             }
-            return fsSEND_FILE;
+            return Step::openFile;
         }
     }
     // A manifest that cannot be read to its end must not pass for a finished update.
     if (package_.manifestFailed()) {
         showInternalError(InternalError::packageUnreadable);
-        return fsFAILED;
+        return Step::failed;
     }
-    return fsCOMPLETE;
+    return Step::completed;
 }
 
-void FirmwareProcedure::sendDataPiece()
+ConfigMessage FirmwareProcedure::makeDirectoryRequest()
+{
+    if (engineeringMode)
+        log(wxString::Format("=== Next Element: '%s' (directory)\n", elementPath_));
+    return RouterRequest::makeDirectory(nextSequence(), elementPath_);
+}
+
+ConfigMessage FirmwareProcedure::deleteRequest()
+{
+    if (engineeringMode)
+        log(wxString::Format("=== Delete: '%s' \n", elementPath_));
+    return RouterRequest::remove(nextSequence(), elementPath_);
+}
+
+ConfigMessage FirmwareProcedure::openingPiece()
+{
+    if (engineeringMode)
+        log(wxString::Format("=== Next Element: '%s' (file)\n", elementPath_));
+    return RouterRequest::openFile(nextSequence(), kDeviceTempName);
+}
+
+ConfigMessage FirmwareProcedure::dataPiece()
 {
     unsigned char data[RouterRequest::kPieceBytes];
     const std::size_t got = elementMember_->read(data, sizeof data);
     bytesSent_ += static_cast<long long>(got);
-    send(RouterRequest::filePiece(nextSequence(), data, got, elementMember_->hasMore()));
+    return RouterRequest::filePiece(nextSequence(), data, got, elementMember_->hasMore());
+}
+
+ConfigMessage FirmwareProcedure::verifyRequest()
+{
+    return RouterRequest::attributes(nextSequence(), kDeviceTempName);
+}
+
+ConfigMessage FirmwareProcedure::moveRequest()
+{
+    if (engineeringMode)
+        log(wxString::Format("Moving '%s' => '%s'\n", kDeviceTempName, elementPath_));
+    return RouterRequest::move(nextSequence(), kDeviceTempName, elementPath_);
 }
 
 void FirmwareProcedure::showTransferProgress()
@@ -260,57 +270,15 @@ bool FirmwareProcedure::localCrc(unsigned& crc) const
     return !member->failed();
 }
 
-int FirmwareProcedure::transferFailure(DeviceError error, const wxString& logLine)
-{
-    logFailure(logLine);
-    view_.showDeviceError(error);
-    logLinkCause(logLine);
-    return fsFAILED;
-}
-
-int FirmwareProcedure::tick()
-{
-    switch (state_) {
-    case fsOPEN_PORT:
-        if (!openPort()) {
-            reportOpenFailure("Cannot Open Serial Port");
-            return fsFAILED;
-        }
-        log("Port opened\n");
-        return fsSEND_INFO;
-    case fsWAIT_INFO:
-        return answered() ? onInfo() : kStay;
-    case fsWAIT_MKDIR:
-        return answered() ? onMkdir() : kStay;
-    case fsWAIT_DELETE:
-        return answered() ? onDelete() : kStay;
-    case fsWAIT_DATA:
-        return answered() ? onData() : kStay;
-    case fsWAIT_VERIFY:
-        return answered() ? onVerify() : kStay;
-    case fsWAIT_MOVE:
-        return answered() ? onMove() : kStay;
-    default:
-        if (state_ < fsOPEN_PORT || state_ > fsEXIT) {
-            stopTimer();
-            wxLogDebug("bad state (%d) in FirmwareUpdateDialog::onUpdateTimer()", state_);
-        }
-        return kStay;
-    }
-}
-
-int FirmwareProcedure::onInfo()
+FirmwareProcedure::Step FirmwareProcedure::onInfo()
 {
     const ConfigMessage answer = response();
-    // Here the box comes before the log line.
-    if (failed() || answer.getPayloadLength() < 2)
-        return fail(DeviceError::notDetected, "**FAILED** : Could not detect device.!\n", fsFAILED);
     if (answer.getPayloadByte(0) != ConfigMessage::kInfoGood)
-        return fail(DeviceError::identityStatus, "**FAILED** : The device information returned is invalid.", fsFAILED);
+        return fail(DeviceError::identityStatus, "**FAILED** : The device information returned is invalid.");
     const DeviceInfo info = parseDeviceInfo(answer);
     if (!info.isWellFormedForFirmware())
-        return fail(DeviceError::identityFormat, " **FAILED** : The device information returned is invalid (bad format).",
-                    fsFAILED);
+        return fail(DeviceError::identityFormat,
+                    " **FAILED** : The device information returned is invalid (bad format).");
 
     const long platform = info.platform;
     const bool tooOld = platform < package_.platformVerMin();
@@ -322,69 +290,50 @@ int FirmwareProcedure::onInfo()
                               "Please obtain a firmware package of the correct type.",
                           kPackageErrorCaption, BoxKind::error);
         logFailure("**ERROR**: Package not compatible with device.");
-        return fsFAILED;
+        return Step::failed;
     }
     log("Serial Number : " + escapeControls(info.serial, false) + "\n");
     progressBase_ += kInfoPoints;
     view_.setGauge(progressBase_);
-    return fsNEXT_ELEMENT;
+    return Step::nextElement;
 }
 
-int FirmwareProcedure::onMkdir()
+FirmwareProcedure::Step FirmwareProcedure::onMkdir()
 {
-    const ConfigMessage answer = response();
-    if (failed() || answer.getPayloadLength() < 1)
-        return transferFailure(DeviceError::timeout, kTimeoutLog);
-    if (answer.getFlags() & ConfigMessage::kIoError)
-        return transferFailure(DeviceError::firmwareMkdirIo, kIoErrorLog);
     progressBase_ += kElementPoints / package_.fileCount();
-    return fsNEXT_ELEMENT;
+    return Step::nextElement;
 }
 
-int FirmwareProcedure::onDelete()
+// The answer's flags are not examined.
+FirmwareProcedure::Step FirmwareProcedure::onDelete()
 {
-    if (failed() || response().getPayloadLength() < 1)
-        return transferFailure(DeviceError::timeout, kTimeoutLog);
-    return fsNEXT_ELEMENT;
+    return Step::nextElement;
 }
 
-int FirmwareProcedure::onData()
+FirmwareProcedure::Step FirmwareProcedure::onData()
 {
-    const ConfigMessage answer = response();
-    if (failed() || answer.getPayloadLength() < 1)
-        return transferFailure(DeviceError::timeout, kTimeoutLog);
-    if (answer.getFlags() & ConfigMessage::kIoError)
-        return transferFailure(DeviceError::firmwareWriteIo, kIoErrorLog);
     showTransferProgress();
-    return elementMember_->hasMore() ? fsSEND_DATA : fsSEND_VERIFY;
+    return elementMember_->hasMore() ? Step::data : Step::verify;
 }
 
-int FirmwareProcedure::onVerify()
+FirmwareProcedure::Step FirmwareProcedure::onVerify()
 {
-    const ConfigMessage answer = response();
-    if (failed() || answer.getPayloadLength() < 1)
-        return transferFailure(DeviceError::timeout, kTimeoutLog);
     unsigned local = 0;
     // An element the archive cannot give back whole is never committed.
     const bool readBack = localCrc(local);
-    const unsigned remote = answer.getCrc();
+    const unsigned remote = response().getCrc();
     if (engineeringMode)
         log(wxString::Format("xfer complete localCRC=%04x remoteCRC=%04x\n", local, remote));
     if (!readBack || local != remote) {
         view_.showDeviceError(DeviceError::firmwareCrc);
-        return fsFAILED;
+        return Step::failed;
     }
-    return fsSEND_MOVE;
+    return Step::move;
 }
 
-int FirmwareProcedure::onMove()
+FirmwareProcedure::Step FirmwareProcedure::onMove()
 {
-    const ConfigMessage answer = response();
-    if (failed() || answer.getPayloadLength() < 1)
-        return transferFailure(DeviceError::timeout, kTimeoutLog);
-    if (answer.getFlags() & ConfigMessage::kIoError)
-        return transferFailure(DeviceError::firmwareMoveIo, kIoErrorLog);
     progressBase_ += kElementPoints / package_.fileCount();
     showTransferProgress();
-    return fsNEXT_ELEMENT;
+    return Step::nextElement;
 }

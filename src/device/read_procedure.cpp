@@ -14,8 +14,55 @@
 #include "link/router_requests.h"
 #include "link/serial_port.h"
 
+enum class ReadStep : int {
+    openPort,
+    version,
+    info,
+    attributes,
+    firstPiece,
+    nextPiece,
+    checkData,
+    failed,
+    completed,
+    exited,
+};
+
+namespace {
+
+// Gauge points (of 100): each of the version, the device information and the attributes, then
+// the file's bytes as they arrive.
+constexpr int kStepPoints = 5;
+constexpr int kFilePoints = 85;
+// A router that keeps sending pieces without data while saying more follow is not reading a
+// file; after this many in a row its answer counts as bad.
+constexpr int kMaxEmptyPieces = 8;
+
+const ProcedureKind kRead{"ReadProcedure", "Can't Serial Port", nullptr, nullptr, 1};
+
+constexpr AnswerCheck kAttributesAnswer{DeviceError::timeout,
+                                        "**FAILED** : Timeout while fetching configuration attributes\n"};
+constexpr AnswerCheck kPieceAnswer{DeviceError::timeout, "**FAILED** : Timeout while fetching configuration\n"};
+
+} // namespace
+
+// A run: the port, V, S, I, the first G and further ones until the last piece, the check. Every
+// failure ends in failed (the window stays open for Retry), a missing file in exited.
+const ReadProcedure::Row ReadProcedure::kSteps[] = {
+    opening(Step::openPort, Step::version),
+    asking(Step::version, &ReadProcedure::versionRequest, kVersionAnswer, &ReadProcedure::onVersion),
+    asking(Step::info, &ReadProcedure::deviceInfoRequest, kDeviceInfoAnswer, &ReadProcedure::onInfo),
+    asking(Step::attributes, &ReadProcedure::attributesRequest, kAttributesAnswer, &ReadProcedure::onAttributes,
+           kAttributesTimeoutMs),
+    asking(Step::firstPiece, &ReadProcedure::firstPieceRequest, kPieceAnswer, &ReadProcedure::onPiece),
+    asking(Step::nextPiece, &ReadProcedure::nextPieceRequest, kPieceAnswer, &ReadProcedure::onPiece),
+    deciding(Step::checkData, &ReadProcedure::checkData),
+    ending(Step::failed, Result::failed),
+    ending(Step::completed, Result::completed),
+    ending(Step::exited, Result::exited),
+};
+
 ReadProcedure::ReadProcedure(RouterPort& port, ConfigurationPool& pool, ProcedureView& view, Clock& clock)
-    : DeviceProcedure(port, view, clock), pool_(pool)
+    : SteppedProcedure(port, view, clock, kRead, kSteps), pool_(pool)
 {
 }
 
@@ -37,99 +84,33 @@ void ReadProcedure::showProgress()
     view_.setGauge(std::clamp(progress_, 0, kGaugeRange));
 }
 
-void ReadProcedure::setState(int n)
+void ReadProcedure::prepareRun()
 {
-    state_ = n;
-    switch (n) {
-    case rsOPEN_PORT:
-        configNotRead_ = true;
-        itemsInError_ = false;
-        firmwareVersion_.clear();
-        serialNumber_.clear();
-        channelCount_ = 0;
-        reseedSequence();
-        view_.enableRetry(false);
-        view_.clearLog();
-        log("Opening Port " + port_.getDeviceName() + "\n");
-        startTimer();
-        progress_ = 0;
-        showProgress();
-        break;
-    case rsFAILED:
-    case rsCOMPLETE:
-    case rsUNUSED:
-    case rsEXIT:
-        view_.enableRetry(n != rsCOMPLETE);
-        shutDownLink();
-        if (n == rsFAILED) {
-            view_.setGauge(0);
-        } else {
-            view_.endProcedure(n == rsCOMPLETE ? 1 : 0);
-        }
-        break;
-    case rsSEND_VERSION:
-        send(RouterRequest::version(nextSequence()));
-        setState(rsWAIT_VERSION);
-        break;
-    case rsSEND_INFO:
-        send(RouterRequest::deviceInfo(nextSequence()));
-        setState(rsWAIT_INFO);
-        break;
-    case rsSEND_ATTRIBUTES:
-        send(RouterRequest::attributes(nextSequence(), kMetaConfigDeviceName), kAttributesTimeoutMs);
-        setState(rsWAIT_ATTRIBUTES);
-        break;
-    case rsSEND_FIRST_PIECE:
-        bytesReceived_ = 0;
-        emptyPieces_ = 0;
-        send(RouterRequest::firstPiece(nextSequence(), kMetaConfigDeviceName));
-        configData_ = std::make_unique<wxMemoryOutputStream>();
-        setState(rsWAIT_PIECE);
-        break;
-    case rsSEND_NEXT_PIECE:
-        send(RouterRequest::nextPiece(nextSequence()));
-        setState(rsWAIT_PIECE);
-        break;
-    case rsCHECK_DATA:
-        setState(checkData());
-        break;
-    case rsWAIT_VERSION:
-    case rsWAIT_INFO:
-    case rsWAIT_ATTRIBUTES:
-    case rsWAIT_PIECE:
-        break;
-    default:
-        wxLogDebug("bad state (%d) in ReadDialog::setState()", n);
-        setState(rsFAILED);
-        break;
-    }
+    configNotRead_ = true;
+    itemsInError_ = false;
+    firmwareVersion_.clear();
+    serialNumber_.clear();
+    channelCount_ = 0;
+    progress_ = 0;
+    clearForRun();
 }
 
-int ReadProcedure::tick()
+ConfigMessage ReadProcedure::attributesRequest()
 {
-    switch (state_) {
-    case rsOPEN_PORT:
-        if (!openPort()) {
-            reportOpenFailure("Can't Serial Port");
-            return rsFAILED;
-        }
-        log("Port opened\n");
-        return rsSEND_VERSION;
-    case rsWAIT_VERSION:
-        return answered() ? onVersion() : kStay;
-    case rsWAIT_INFO:
-        return answered() ? onInfo() : kStay;
-    case rsWAIT_ATTRIBUTES:
-        return answered() ? onAttributes() : kStay;
-    case rsWAIT_PIECE:
-        return answered() ? onPiece() : kStay;
-    default:
-        if (state_ == 0 || state_ == rsUNUSED || state_ > rsCHECK_DATA) {
-            stopTimer();
-            wxLogDebug("bad state (%d) in ReadDialog::onUpdateTimer()", state_);
-        }
-        return kStay;
-    }
+    return RouterRequest::attributes(nextSequence(), kMetaConfigDeviceName);
+}
+
+ConfigMessage ReadProcedure::firstPieceRequest()
+{
+    bytesReceived_ = 0;
+    emptyPieces_ = 0;
+    configData_ = std::make_unique<wxMemoryOutputStream>();
+    return RouterRequest::firstPiece(nextSequence(), kMetaConfigDeviceName);
+}
+
+ConfigMessage ReadProcedure::nextPieceRequest()
+{
+    return RouterRequest::nextPiece(nextSequence());
 }
 
 // The router's identity goes into the pool when the read is kept: a text the pool item would
@@ -140,60 +121,59 @@ bool ReadProcedure::keepsIdentity(const wxString& key, const wxString& value, De
     const wxString problem = identityProblem(pool_, key, value);
     if (problem.empty())
         return true;
-    fail(error, logLine, rsFAILED);
+    showFailure(error, logLine);
     logFailure("**FAILED** : The router's answer cannot be kept: " + problem + "\n");
     return false;
 }
 
-int ReadProcedure::onVersion()
+ReadProcedure::Step ReadProcedure::onVersion()
 {
-    if (!acceptVersion(firmwareVersion_))
-        return rsFAILED;
-    if (!keepsIdentity(ConfigKey::FirmwareVersion, firmwareVersion_, DeviceError::notDetected,
-                       "**FAILED** : Could not read device version!\n"))
-        return rsFAILED;
+    takeVersion(firmwareVersion_);
+    if (!keepsIdentity(ConfigKey::FirmwareVersion, firmwareVersion_, kVersionAnswer.noAnswer,
+                       kVersionAnswer.noAnswerLog))
+        return Step::failed;
     progress_ += kStepPoints;
     showProgress();
-    return rsSEND_INFO;
+    return Step::info;
 }
 
-int ReadProcedure::onInfo()
+ReadProcedure::Step ReadProcedure::onInfo()
 {
     DeviceInfo info;
     const bool accepted = acceptConfigurationDeviceInfo(info);
     channelCount_ = info.channelsConverted ? info.channels : -1;
     if (!accepted)
-        return rsFAILED;
+        return Step::failed;
     const wxString badFormat = " **FAILED** : The device information returned is invalid (bad format).";
     if (!keepsIdentity(ConfigKey::Serial, info.serial, DeviceError::identityFormat, badFormat) ||
         !keepsIdentity(ConfigKey::ChannelCount, wxString::Format("%ld", info.channels), DeviceError::identityFormat,
                        badFormat))
-        return rsFAILED;
+        return Step::failed;
     serialNumber_ = info.serial;
     progress_ += kStepPoints;
     showProgress();
-    return rsSEND_ATTRIBUTES;
+    return Step::attributes;
 }
 
-int ReadProcedure::onAttributes()
+ReadProcedure::Step ReadProcedure::onAttributes()
 {
-    if (failed())
-        return fail(DeviceError::timeout, "**FAILED** : Timeout while fetching configuration attributes\n", rsFAILED);
     const ConfigMessage answer = response();
     routerCrc_ = answer.getCrc();
     configLength_ = answer.getFileLength();
     wxDateTime written;
     answer.getTimestamp(written);
     const int flags = answer.getFlags();
-    if (flags & ConfigMessage::kFileMissing)
-        return fail(DeviceError::configMissing, "**FAILED** : Config file missing\n", rsEXIT);
+    if (flags & ConfigMessage::kFileMissing) {
+        showFailure(DeviceError::configMissing, "**FAILED** : Config file missing\n");
+        return Step::exited;
+    }
     if (flags & ConfigMessage::kFileInvalid)
-        return fail(DeviceError::configInvalid, "**FAILED** : Config file is not really a valid file\n", rsFAILED);
+        return fail(DeviceError::configInvalid, "**FAILED** : Config file is not really a valid file\n");
     if (configLength_ < 0 || static_cast<unsigned long long>(configLength_) > kMaxConfigBytes) {
-        fail(DeviceError::timeout, "**FAILED** : Timeout while fetching configuration attributes\n", rsFAILED);
+        showFailure(kAttributesAnswer.noAnswer, kAttributesAnswer.noAnswerLog);
         logFailure(wxString::Format("**FAILED** : The router announced %ld bytes; a configuration has at most %llu.\n",
                                     configLength_, kMaxConfigBytes));
-        return rsFAILED;
+        return Step::failed;
     }
     log("Configuration ");
     log(wxString::Format("(%ld bytes)", configLength_));
@@ -202,18 +182,15 @@ int ReadProcedure::onAttributes()
     log("\n");
     progress_ += kStepPoints;
     showProgress();
-    return rsSEND_FIRST_PIECE;
+    return Step::firstPiece;
 }
 
-int ReadProcedure::onPiece()
+ReadProcedure::Step ReadProcedure::onPiece()
 {
-    if (failed())
-        return fail(DeviceError::timeout, "**FAILED** : Timeout while fetching configuration\n", rsFAILED);
     const ConfigMessage answer = response();
     const int flags = answer.getFlags();
     if (flags & ConfigMessage::kReadFailed)
-        return fail(DeviceError::configFetchFailed, "**FAILED** : An error occured while fetching configuration\n",
-                    rsFAILED);
+        return fail(DeviceError::configFetchFailed, "**FAILED** : An error occured while fetching configuration\n");
     const bool morePieces = (flags & ConfigMessage::kPiecesFollow) != 0;
     const int data = std::max(0, answer.getPayloadLength() - 1);
     bytesReceived_ += data;
@@ -237,20 +214,20 @@ int ReadProcedure::onPiece()
     answer.writePayloadToStream(*configData_, 1, -1);
     if (configData_->GetLastError() != wxSTREAM_NO_ERROR) {
         showInternalError("rd001");
-        return rsFAILED;
+        return Step::failed;
     }
     wxLogDebug("Get Cfg File: got %ld / %ld bytes so far", bytesReceived_, configLength_);
-    return morePieces ? rsSEND_NEXT_PIECE : rsCHECK_DATA;
+    return morePieces ? Step::nextPiece : Step::checkData;
 }
 
-int ReadProcedure::badPiece(const wxString& reason)
+ReadProcedure::Step ReadProcedure::badPiece(const wxString& reason)
 {
-    fail(DeviceError::timeout, "**FAILED** : Timeout while fetching configuration\n", rsFAILED);
+    showFailure(kPieceAnswer.noAnswer, kPieceAnswer.noAnswerLog);
     logFailure("**FAILED** : " + reason + "\n");
-    return rsFAILED;
+    return Step::failed;
 }
 
-int ReadProcedure::checkData()
+ReadProcedure::Step ReadProcedure::checkData()
 {
     const size_t length = configData_ ? configData_->GetLength() : 0;
     wxLogDebug("Config length = %ld", static_cast<long>(length));
@@ -259,7 +236,7 @@ int ReadProcedure::checkData()
         buffer.resize(length);
     } catch (const std::bad_alloc&) {
         showInternalError("rd002");
-        return rsFAILED;
+        return Step::failed;
     }
     if (length > 0)
         configData_->CopyTo(buffer.data(), length);
@@ -267,11 +244,11 @@ int ReadProcedure::checkData()
     const unsigned crc = crc16(buffer.data(), buffer.size());
     wxLogDebug("Config Crc: router=%04x gui=%04x", routerCrc_, crc);
     if (crc != routerCrc_)
-        return fail(DeviceError::configCorrupt, "**FAILED** : Configuration data failed CRC check.\n", rsFAILED);
+        return fail(DeviceError::configCorrupt, "**FAILED** : Configuration data failed CRC check.\n");
 
     configNotRead_ = false;
     wxMemoryInputStream input(buffer.data(), buffer.size());
     const ConfigPoolStatus status = pool_.readValuesFromStream(input);
     itemsInError_ = status != ConfigPoolStatus::noError && status != ConfigPoolStatus::incompleteRead;
-    return rsCOMPLETE;
+    return Step::completed;
 }

@@ -7,42 +7,18 @@
 #include "config/config_pool.h"
 #include "device/device_procedure.h"
 
+// The read's steps, defined with its step table.
+enum class ReadStep : int;
+
 // Reads the meta-configuration stored on a router ("\mconfig.mtb"): version, device
 // information and file attributes, then the file piece by piece, a CRC-16 check against the
 // router's and the parse into the pool.
-class ReadProcedure : public DeviceProcedure {
+class ReadProcedure : public SteppedProcedure<ReadProcedure, ReadStep> {
 public:
-    enum State {
-        rsOPEN_PORT = 1,
-        rsFAILED = 2,
-        rsCOMPLETE = 3,
-        // Never entered by this procedure; entered anyway, it ends the run as Exit does.
-        rsUNUSED = 4,
-        rsEXIT = 5,
-        rsSEND_VERSION = 6,
-        rsWAIT_VERSION = 7,
-        rsSEND_INFO = 8,
-        rsWAIT_INFO = 9,
-        rsSEND_ATTRIBUTES = 10,
-        rsWAIT_ATTRIBUTES = 11,
-        rsSEND_FIRST_PIECE = 12,
-        rsSEND_NEXT_PIECE = 13,
-        rsWAIT_PIECE = 14,
-        rsCHECK_DATA = 15,
-    };
-
+    // The file attributes (I) are the one request given longer than the others.
     static constexpr int kAttributesTimeoutMs = 10000;
-    // Gauge points (of 100): each of the version, the device information and the attributes, then
-    // the file's bytes as they arrive.
-    static constexpr int kStepPoints = 5;
-    static constexpr int kFilePoints = 85;
-    // A router that keeps sending pieces without data while saying more follow is not reading
-    // a file; after this many in a row its answer counts as bad.
-    static constexpr int kMaxEmptyPieces = 8;
 
     ReadProcedure(RouterPort& port, ConfigurationPool& pool, ProcedureView& view, Clock& clock = systemClock());
-
-    void setState(int n) override;
 
     // Results for the main window once the procedure has ended.
     bool configNotRead() const { return configNotRead_; }
@@ -55,18 +31,21 @@ public:
     // The text of the read procedure's internal-error box for a code.
     static wxString internalErrorText(const wxString& code);
 
-protected:
-    int tick() override;
-
 private:
+    static const Row kSteps[];
+
+    void prepareRun() override;
     void showInternalError(const wxString& code);
     void showProgress();
-    int checkData();
-    int onVersion();
-    int onInfo();
-    int onAttributes();
-    int onPiece();
-    int badPiece(const wxString& reason);
+    ConfigMessage attributesRequest();
+    ConfigMessage firstPieceRequest();
+    ConfigMessage nextPieceRequest();
+    Step onVersion();
+    Step onInfo();
+    Step onAttributes();
+    Step onPiece();
+    Step badPiece(const wxString& reason);
+    Step checkData();
     bool keepsIdentity(const wxString& key, const wxString& value, DeviceError error, const wxString& logLine);
 
     ConfigurationPool& pool_;

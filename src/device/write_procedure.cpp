@@ -11,6 +11,14 @@
 
 namespace {
 
+// Gauge points (of 100) each part of a run earns: the version, the device information, the files'
+// bytes as they go, each file's check (a third each), and each file's move.
+constexpr int kVersionPoints = 2;
+constexpr int kInfoPoints = 2;
+constexpr int kBytesPoints = 75;
+constexpr int kVerifyPoints = 15;
+constexpr int kMovePoints = 6;
+
 long bytesLeft(const TransferFile& file)
 {
     return file.input ? file.length - static_cast<long>(file.input->TellI()) : 0;
@@ -21,12 +29,59 @@ int share(double numerator, double denominator, int points)
     return denominator > 0 ? static_cast<int>(points * numerator / denominator) : points;
 }
 
+const ProcedureKind kWrite{"WriteProcedure", "Can't Serial Port", "Write Complete",
+                           "Configuration successfully written.\n"
+                           "Remove configuration cable and re-power to activate.",
+                           0};
+
+constexpr const char* kWriteIoErrorLog = "**FAILED** : An I/O error occurred while completing write.\n";
+constexpr AnswerCheck kPieceAnswer{DeviceError::timeout, "**FAILED** : Timeout while sending configuration\n", 1,
+                                   false, DeviceError::configWriteIo, kWriteIoErrorLog};
+
 } // namespace
+
+enum class WriteStep : int {
+    openPort,
+    version,
+    info,
+    nextFile,
+    openFile,
+    data,
+    verify,
+    nextMove,
+    move,
+    failed,
+    completed,
+    exited,
+};
+
+// A run: the port, V, S, the configuration checks, then for each file its opening piece, its data
+// pieces and its check; then the three moves. Every failure ends in failed, where the window
+// waits for Retry or Exit.
+const WriteProcedure::Row WriteProcedure::kSteps[] = {
+    opening(Step::openPort, Step::version),
+    asking(Step::version, &WriteProcedure::versionRequest, kVersionAnswer, &WriteProcedure::onVersion),
+    asking(Step::info, &WriteProcedure::deviceInfoRequest, kDeviceInfoAnswer, &WriteProcedure::onInfo),
+    deciding(Step::nextFile, &WriteProcedure::nextFile),
+    asking(Step::openFile, &WriteProcedure::openingPiece, kPieceAnswer, &WriteProcedure::onData),
+    asking(Step::data, &WriteProcedure::dataPiece, kPieceAnswer, &WriteProcedure::onData),
+    asking(Step::verify, &WriteProcedure::verifyRequest,
+           {DeviceError::timeout, "**FAILED** : Timeout while verifying transfer.\n", 1},
+           &WriteProcedure::onVerify),
+    deciding(Step::nextMove, &WriteProcedure::nextMove),
+    asking(Step::move, &WriteProcedure::moveRequest,
+           {DeviceError::timeout, "**FAILED** : Timeout while completing transfer.\n", 1, false,
+            DeviceError::configMoveIo, kWriteIoErrorLog},
+           &WriteProcedure::onMove),
+    ending(Step::failed, Result::failed),
+    ending(Step::completed, Result::completed),
+    ending(Step::exited, Result::exited),
+};
 
 WriteProcedure::WriteProcedure(RouterPort& port, ConfigurationPool& pool, ProcedureView& view,
                                const char* metaConfig, long metaLength, const char* routerConfig, long routerLength,
                                const char* driverScript, long scriptLength, Clock& clock)
-    : DeviceProcedure(port, view, clock), pool_(pool)
+    : SteppedProcedure(port, view, clock, kWrite, kSteps), pool_(pool)
 {
     const struct {
         const wxString& deviceName;
@@ -62,109 +117,49 @@ wxString WriteProcedure::internalErrorText(const wxString& code)
            "(Internal error # " + code + ")";
 }
 
-void WriteProcedure::setState(int n)
+bool WriteProcedure::isTransferring() const
 {
-    state_ = n;
-    switch (n) {
-    case wsOPEN_PORT:
-        fileIndex_ = -1;
-        moveIndex_ = -1;
-        bytesSent_ = 0;
-        deviceVersion_.clear();
-        deviceSerial_.clear();
-        deviceChannels_ = 0;
-        for (TransferFile& file : files_)
-            if (file.input)
-                file.input->SeekI(0);
-        reseedSequence();
-        view_.enableRetry(false);
-        view_.clearLog();
-        log("Opening Port " + port_.getDeviceName() + "\n");
-        startTimer();
-        progressBase_ = 0;
-        view_.setGauge(0);
-        break;
-    case wsFAILED:
-    case wsCOMPLETE:
-    case wsEXIT:
-        view_.enableExit(true);
-        view_.enableRetry(n != wsCOMPLETE);
-        shutDownLink();
-        if (n == wsFAILED) {
-            view_.setGauge(0);
-        } else {
-            if (n == wsCOMPLETE)
-                view_.showMessage("Configuration successfully written.\n"
-                                  "Remove configuration cable and re-power to activate.",
-                                  "Write Complete", BoxKind::completion);
-            view_.endProcedure(0);
-        }
-        break;
-    case wsSEND_VERSION:
-        send(RouterRequest::version(nextSequence()));
-        setState(wsWAIT_VERSION);
-        break;
-    case wsSEND_INFO:
-        send(RouterRequest::deviceInfo(nextSequence()));
-        setState(wsWAIT_INFO);
-        break;
-    case wsNEXT_FILE:
-        view_.enableExit(false);
-        if (fileIndex_ < 0 && runConfigurationChecks() == wsFAILED) {
-            setState(wsFAILED);
-            break;
-        }
-        ++fileIndex_;
-        if (fileIndex_ == kFileCount) {
-            progressBase_ += kBytesPoints + kVerifyPoints;
-            setState(wsNEXT_MOVE);
-            break;
-        }
-        sendOpeningPiece();
-        setState(wsWAIT_DATA);
-        break;
-    case wsSEND_DATA:
-        sendDataPiece();
-        setState(wsWAIT_DATA);
-        break;
-    case wsSEND_VERIFY:
-        send(RouterRequest::attributes(nextSequence(), files_[fileIndex_].tempName));
-        setState(wsWAIT_VERIFY);
-        break;
-    case wsNEXT_MOVE: {
-        ++moveIndex_;
-        if (moveIndex_ == kFileCount) {
-            setState(wsCOMPLETE);
-            break;
-        }
-        const TransferFile& file = files_[moveIndex_];
-        if (engineeringMode)
-            log(wxString::Format("Moving '%s' => '%s'\n", file.tempName, file.deviceName));
-        send(RouterRequest::move(nextSequence(), file.tempName, file.deviceName));
-        setState(wsWAIT_MOVE);
-        break;
-    }
-    case wsWAIT_VERSION:
-    case wsWAIT_INFO:
-    case wsWAIT_DATA:
-    case wsWAIT_VERIFY:
-    case wsWAIT_MOVE:
-        break;
-    default:
-        wxLogDebug("bad state (%d) in WriteDialog::setState()", n);
-        setState(wsFAILED);
-        break;
-    }
+    return isRunning() && step() >= Step::nextFile;
 }
 
-int WriteProcedure::runConfigurationChecks()
+void WriteProcedure::prepareRun()
+{
+    fileIndex_ = -1;
+    moveIndex_ = -1;
+    bytesSent_ = 0;
+    progressBase_ = 0;
+    deviceVersion_.clear();
+    deviceSerial_.clear();
+    deviceChannels_ = 0;
+    for (TransferFile& file : files_)
+        if (file.input)
+            file.input->SeekI(0);
+    clearForRun();
+}
+
+WriteProcedure::Step WriteProcedure::nextFile()
+{
+    view_.enableExit(false);
+    if (fileIndex_ < 0 && !configurationFits())
+        return Step::failed;
+    ++fileIndex_;
+    if (fileIndex_ == kFileCount) {
+        progressBase_ += kBytesPoints + kVerifyPoints;
+        return Step::nextMove;
+    }
+    return Step::openFile;
+}
+
+// Made once a run, before the first file: the router's channel count must be the configuration's,
+// and a configuration from another router is written only when the user says so.
+bool WriteProcedure::configurationFits()
 {
     const int configured = poolInt(pool_, ConfigKey::ChannelCount);
     if (configured != deviceChannels_) {
         view_.showDeviceError(DeviceError::channelCount);
         logFailure(wxString::Format("**FAILED** : Device has %ld channels and configuration has %d.\n",
                                     deviceChannels_, configured));
-        return wsFAILED;
+        return false;
     }
     const wxString serial = poolText(pool_, ConfigKey::Serial);
     if (serial != deviceSerial_) {
@@ -172,18 +167,18 @@ int WriteProcedure::runConfigurationChecks()
                                "The configuration about to be written is not originally from this device.\n"
                                "Do you still wish to write the configuration?",
                                "Serial Number Mismatch"))
-            return wsFAILED;
+            return false;
         logWarning(wxString::Format("WARNING : Writing configuration from different device (serial %s)\n", serial));
     }
-    return wsNEXT_FILE;
+    return true;
 }
 
-void WriteProcedure::sendOpeningPiece()
+ConfigMessage WriteProcedure::openingPiece()
 {
-    send(RouterRequest::openFile(nextSequence(), files_[fileIndex_].tempName));
+    return RouterRequest::openFile(nextSequence(), files_[fileIndex_].tempName);
 }
 
-void WriteProcedure::sendDataPiece()
+ConfigMessage WriteProcedure::dataPiece()
 {
     TransferFile& file = files_[fileIndex_];
     char piece[RouterRequest::kPieceBytes];
@@ -191,7 +186,26 @@ void WriteProcedure::sendDataPiece()
     if (bytesLeft(file) > 0)
         count = file.input->Read(piece, sizeof piece).LastRead();
     bytesSent_ += static_cast<long>(count);
-    send(RouterRequest::filePiece(nextSequence(), piece, count, bytesLeft(file) > 0));
+    return RouterRequest::filePiece(nextSequence(), piece, count, bytesLeft(file) > 0);
+}
+
+ConfigMessage WriteProcedure::verifyRequest()
+{
+    return RouterRequest::attributes(nextSequence(), files_[fileIndex_].tempName);
+}
+
+WriteProcedure::Step WriteProcedure::nextMove()
+{
+    ++moveIndex_;
+    return moveIndex_ == kFileCount ? Step::completed : Step::move;
+}
+
+ConfigMessage WriteProcedure::moveRequest()
+{
+    const TransferFile& file = files_[moveIndex_];
+    if (engineeringMode)
+        log(wxString::Format("Moving '%s' => '%s'\n", file.tempName, file.deviceName));
+    return RouterRequest::move(nextSequence(), file.tempName, file.deviceName);
 }
 
 void WriteProcedure::showTransferProgress(int completedFiles)
@@ -200,99 +214,55 @@ void WriteProcedure::showTransferProgress(int completedFiles)
                    kVerifyPoints * completedFiles / kFileCount);
 }
 
-int WriteProcedure::tick()
+WriteProcedure::Step WriteProcedure::onVersion()
 {
-    switch (state_) {
-    case wsOPEN_PORT:
-        if (!openPort()) {
-            reportOpenFailure("Can't Serial Port");
-            return wsFAILED;
-        }
-        log("Port opened\n");
-        return wsSEND_VERSION;
-    case wsWAIT_VERSION:
-        return answered() ? onVersion() : kStay;
-    case wsWAIT_INFO:
-        return answered() ? onInfo() : kStay;
-    case wsWAIT_DATA:
-        return answered() ? onData() : kStay;
-    case wsWAIT_VERIFY:
-        return answered() ? onVerify() : kStay;
-    case wsWAIT_MOVE:
-        return answered() ? onMove() : kStay;
-    default:
-        if (state_ == 0 || state_ == wsNEXT_FILE || state_ > wsWAIT_MOVE) {
-            stopTimer();
-            wxLogDebug("bad state (%d) in WriteDialog::onUpdateTimer()", state_);
-        }
-        return kStay;
-    }
-}
-
-int WriteProcedure::onVersion()
-{
-    if (!acceptVersion(deviceVersion_))
-        return wsFAILED;
+    takeVersion(deviceVersion_);
     progressBase_ += kVersionPoints;
     view_.setGauge(progressBase_);
-    return wsSEND_INFO;
+    return Step::info;
 }
 
-int WriteProcedure::onInfo()
+WriteProcedure::Step WriteProcedure::onInfo()
 {
     DeviceInfo info;
     if (!acceptConfigurationDeviceInfo(info))
-        return wsFAILED;
+        return Step::failed;
     deviceSerial_ = info.serial;
     deviceChannels_ = info.channels;
     progressBase_ += kInfoPoints;
     view_.setGauge(progressBase_);
-    return wsNEXT_FILE;
+    return Step::nextFile;
 }
 
-int WriteProcedure::onData()
+WriteProcedure::Step WriteProcedure::onData()
 {
-    const ConfigMessage answer = response();
-    if (failed() || answer.getPayloadLength() < 1)
-        return fail(DeviceError::timeout, "**FAILED** : Timeout while sending configuration\n", wsFAILED);
-    if (answer.getFlags() & ConfigMessage::kIoError)
-        return fail(DeviceError::configWriteIo, "**FAILED** : An I/O error occurred while completing write.\n",
-                    wsFAILED);
     showTransferProgress(fileIndex_);
-    return bytesLeft(files_[fileIndex_]) > 0 ? wsSEND_DATA : wsSEND_VERIFY;
+    return bytesLeft(files_[fileIndex_]) > 0 ? Step::data : Step::verify;
 }
 
-int WriteProcedure::onVerify()
+WriteProcedure::Step WriteProcedure::onVerify()
 {
-    const ConfigMessage answer = response();
-    if (failed() || answer.getPayloadLength() < 1)
-        return fail(DeviceError::timeout, "**FAILED** : Timeout while verifying transfer.\n", wsFAILED);
     const TransferFile& file = files_[fileIndex_];
     const unsigned local = crc16(file.data, static_cast<size_t>(file.length));
-    const unsigned remote = answer.getCrc();
-    wxLogDebug("WriteDialog: File '%s' xfer complete (localCRC=%04x remoteCRC=%04x)", file.tempName, local, remote);
+    const unsigned remote = response().getCrc();
+    wxLogDebug("WriteProcedure: File '%s' xfer complete (localCRC=%04x remoteCRC=%04x)", file.tempName, local,
+               remote);
     if (engineeringMode)
         log(wxString::Format("File '%s' => ", file.deviceName));
     if (local != remote) {
         view_.showDeviceError(DeviceError::configWriteCrc);
         logFailure(engineeringMode ? " **FAILED** CRC check\n"
                                    : "**FAILED** : Config data is corrupted in non-volatile memory\n");
-        return wsFAILED;
+        return Step::failed;
     }
     if (engineeringMode)
         log(wxString::Format(" transfered OK. (%s)\n", file.tempName));
     showTransferProgress(fileIndex_ + 1);
-    return wsNEXT_FILE;
+    return Step::nextFile;
 }
 
-int WriteProcedure::onMove()
+WriteProcedure::Step WriteProcedure::onMove()
 {
-    const ConfigMessage answer = response();
-    if (failed() || answer.getPayloadLength() < 1)
-        return fail(DeviceError::timeout, "**FAILED** : Timeout while completing transfer.\n", wsFAILED);
-    if (answer.getFlags() & ConfigMessage::kIoError)
-        return fail(DeviceError::configMoveIo, "**FAILED** : An I/O error occurred while completing write.\n",
-                    wsFAILED);
     view_.setGauge(progressBase_ + kMovePoints * (moveIndex_ + 1) / kFileCount);
-    return wsNEXT_MOVE;
+    return Step::nextMove;
 }

@@ -122,6 +122,45 @@ TEST(WindowProgram, ConfigurationFilesHaveTheirOwnType)
     }
 }
 
+// The text between <tag> and </tag> of every such element, in order.
+std::vector<std::string> elements(const std::string& xml, const std::string& tag)
+{
+    std::vector<std::string> found;
+    const std::string open = "<" + tag + ">";
+    const std::string close = "</" + tag + ">";
+    for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
+        const size_t start = at + open.size();
+        found.push_back(xml.substr(start, xml.find(close, start) - start));
+    }
+    return found;
+}
+
+// A software centre finds the program by its metainfo: it passes the validator, names the
+// program, its menu entry and the file type it opens as they are, and shows pictures that exist.
+TEST(WindowProgram, SoftwareCentreEntryDescribesTheProgram)
+{
+    const std::string file = kSource + "/data/vqn4-config.metainfo.xml";
+    const ProgramRun check = runProgram(installed("appstreamcli"), {"validate", "--no-net", "--pedantic", file});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_EQ(check.out.find("W: "), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find("E: "), std::string::npos) << check.out;
+
+    const std::string metainfo = sourceFile("data/vqn4-config.metainfo.xml");
+    EXPECT_EQ(elements(metainfo, "name"), std::vector<std::string>{kProductName});
+    EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">vqn4-config.desktop</launchable>"), std::string::npos);
+    EXPECT_EQ(elements(metainfo, "mediatype"), std::vector<std::string>{kMimeType});
+    EXPECT_NE(metainfo.find("<release version=\"" + std::string(VQN4_PROJECT_VERSION) + "\""), std::string::npos)
+        << "the newest release is the project's version";
+    const std::vector<std::string> images = elements(metainfo, "image");
+    EXPECT_EQ(images.size(), 3u);
+    for (const std::string& image : images) {
+        SCOPED_TRACE(image);
+        const std::string name = image.substr(image.rfind('/') + 1);
+        EXPECT_TRUE(std::filesystem::is_regular_file(kSource + "/docs/screenshots/" + name))
+            << "each picture is one of docs/screenshots";
+    }
+}
+
 TEST(WindowProgram, OneProductNameAndVersionEverywhere)
 {
     EXPECT_STREQ(kProductName, "VQN4 Stream Router Configuration Programmer");

@@ -325,7 +325,7 @@ TEST_F(DeviceCommandsTest, APortThatCannotBeOpenedShowsItsCauseInTheUnfoldedLog)
     wxTEST_DIALOG(command(ID_TOOL_READ), ExpectDialog<ReadDialog>([&](ReadDialog* dialog) {
                       EXPECT_FALSE(dialog->isDetailsShown());
                       EXPECT_TRUE(runEventLoopUntil(
-                          [&] { return dialog->procedure().getState() == ReadProcedure::rsFAILED; }, 5000));
+                          [&] { return dialog->procedure().hasFailed(); }, 5000));
                       unfolded = dialog->isDetailsShown();
                       log = wxStaticCast(dialog->FindWindow(ID_PROGRESS_LOG), wxTextCtrl)->GetValue();
                       return runProgressDialog(dialog);
@@ -343,11 +343,11 @@ TEST_F(DeviceCommandsTest, ClosingTheWindowsDuringARun)
     writeFileBytes(rig->file("mconfig.mtb"), storedConfiguration(""));
     rig->simulator->router().addFault(parseTestFault("G#1:delay=150"));
     // The read window closed through its frame ends the run as Exit does.
-    wxTEST_DIALOG(command(ID_TOOL_READ), ExpectDialog<ReadDialog>([](ReadDialog* dialog) {
+    wxTEST_DIALOG(command(ID_TOOL_READ), ExpectDialog<ReadDialog>([this](ReadDialog* dialog) {
                       EXPECT_TRUE(runEventLoopUntil(
-                          [&] { return dialog->procedure().getState() == ReadProcedure::rsWAIT_PIECE; }, 5000));
+                          [&] { return dialog->procedure().awaitsAnswer() && rig->requests().size() == 4; }, 5000));
                       dialog->Close();
-                      EXPECT_EQ(dialog->procedure().getState(), ReadProcedure::rsEXIT);
+                      EXPECT_EQ(dialog->procedure().result(), DeviceProcedure::Result::exited);
                       return dialog->GetReturnCode();
                   }));
     EXPECT_FALSE(frame->getSerialPort().isOpen());

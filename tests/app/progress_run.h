@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/event.h>
 
+#include "device/device_procedure.h"
 #include "device/ui/progress_dialog.h"
 #include "support/event_loop.h"
 
@@ -11,12 +12,9 @@
 template <class Dialog>
 int runProgressDialog(Dialog* dialog)
 {
-    auto finished = [dialog] {
-        const int state = dialog->procedure().getState();
-        return state == 2 || state == 3 || state == 4 || state == 5;
-    };
+    auto finished = [dialog] { return dialog->procedure().result() != DeviceProcedure::Result::none; };
     EXPECT_TRUE(runEventLoopUntil(finished, 20000));
-    if (dialog->procedure().getState() == 2) {
+    if (dialog->procedure().hasFailed()) {
         wxCommandEvent exit(wxEVT_BUTTON, ID_PROGRESS_EXIT);
         dialog->ProcessWindowEvent(exit);
     }

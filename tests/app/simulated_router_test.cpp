@@ -207,7 +207,7 @@ TEST_F(SimulatedRouterTest, FirmwareUpdateReachesItsFiles)
                       wxCommandEvent write(wxEVT_BUTTON, ID_FIRMWARE_WRITE);
                       shown->ProcessWindowEvent(write);
                       EXPECT_TRUE(runEventLoopUntil(
-                          [shown] { return shown->procedure().getState() >= FirmwareProcedure::fsCOMPLETE; },
+                          [shown] { return shown->procedure().result() != DeviceProcedure::Result::none; },
                           20000));
                       return shown->GetReturnCode();
                   }),

@@ -46,6 +46,8 @@ TEST_F(ConfigEditTest, ValuesAreTakenOrRefusedWithTheValidatorsMessage)
         {"RouteCount", "1", ItemSettingRefusal::routeItem, "", "0"},
         {"Route0", "1;1;0;2;", ItemSettingRefusal::routeItem, "The route A belongs to the route table", ""},
     };
+    // Only a Custom channel has its packet fields edited (the editing rules have their own tests).
+    ASSERT_TRUE(setItemFromText(pool, "Protocol1", "Custom").ok());
     for (const auto& c : cases) {
         SCOPED_TRACE(wxString(c.key) + "=" + c.text);
         const ItemSetting setting = setItemFromText(pool, c.key, c.text);
@@ -81,6 +83,9 @@ TEST_F(ConfigEditTest, TheChannelCountDecidesWhichChannelsAreInUse)
     EXPECT_EQ(poolText(pool, "Name5"), "") << "back at its default";
     EXPECT_EQ(poolInt(pool, "Enable5"), 0) << "and disabled";
     EXPECT_EQ(poolInt(pool, "Enable3"), 1) << "channels in use all along keep their values";
+    EXPECT_EQ(setItemFromText(pool, "Name5", "Radio").refusal, ItemSettingRefusal::notEditable)
+        << "a disabled channel takes nothing but its enable box";
+    EXPECT_TRUE(setItemFromText(pool, "Enable5", "1").ok());
     EXPECT_TRUE(setItemFromText(pool, "Name5", "Radio").ok());
     EXPECT_EQ(setItemFromText(pool, "ChannelCount", "7").refusal, ItemSettingRefusal::invalidValue);
 }

@@ -108,8 +108,8 @@ protected:
         view.answers = {wxYES, wxYES};
         WriteProcedure procedure(rig.port, pool, view, fresh[0].data(), long(fresh[0].size()), fresh[1].data(),
                                  long(fresh[1].size()), fresh[2].data(), long(fresh[2].size()), rig.clock);
-        procedure.setState(WriteProcedure::wsOPEN_PORT);
-        ASSERT_TRUE(rig.runUntil([&] { return view.ended || procedure.getState() == WriteProcedure::wsFAILED; }));
+        procedure.start();
+        ASSERT_TRUE(rig.runUntil([&] { return view.ended || procedure.hasFailed(); }));
 
         EXPECT_EQ(poolText(pool), poolBefore) << "a write changes nothing in the pool";
         int movesSent = 0;
@@ -143,8 +143,8 @@ protected:
         const std::string poolBefore = poolText(pool);
         RecordingView view;
         ReadProcedure procedure(rig.port, pool, view, rig.clock);
-        procedure.setState(ReadProcedure::rsOPEN_PORT);
-        ASSERT_TRUE(rig.runUntil([&] { return view.ended || procedure.getState() == ReadProcedure::rsFAILED; }));
+        procedure.start();
+        ASSERT_TRUE(rig.runUntil([&] { return view.ended || procedure.hasFailed(); }));
 
         if (procedure.configNotRead())
             EXPECT_EQ(poolText(pool), poolBefore) << "a failed read leaves the pool alone";
@@ -189,19 +189,15 @@ protected:
         } view;
         view.answers = {wxYES};
         FirmwareProcedure procedure(rig.port, view, package, rig.clock);
-        procedure.setState(FirmwareProcedure::fsLOAD);
-        ASSERT_EQ(procedure.getState(), FirmwareProcedure::fsREADY);
-        procedure.onWriteButton();
-        const auto finished = [&] {
-            const int state = procedure.getState();
-            return state == FirmwareProcedure::fsCOMPLETE || state == FirmwareProcedure::fsFAILED ||
-                   state == FirmwareProcedure::fsEXIT;
-        };
+        procedure.start();
+        ASSERT_TRUE(procedure.awaitsWrite());
+        procedure.write();
+        const auto finished = [&] { return procedure.result() != DeviceProcedure::Result::none; };
         ASSERT_TRUE(rig.runUntil(finished));
 
         const std::string appNow = readFileBytes(rig.file("bin/app.exe"));
         const std::string driverNow = readFileBytes(rig.file("drv/uart.drv"));
-        if (procedure.getState() == FirmwareProcedure::fsCOMPLETE) {
+        if (procedure.result() == DeviceProcedure::Result::completed) {
             EXPECT_EQ(appNow, app);
             EXPECT_EQ(driverNow, driver);
             EXPECT_FALSE(std::filesystem::exists(rig.file("old.log")));

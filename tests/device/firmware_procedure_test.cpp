@@ -111,10 +111,11 @@ Fault fault(const std::string& written)
     return parsed;
 }
 
-bool isFinal(int state)
+using Result = DeviceProcedure::Result;
+
+bool isFinal(Result result)
 {
-    return state == FirmwareProcedure::fsCOMPLETE || state == FirmwareProcedure::fsFAILED ||
-           state == FirmwareProcedure::fsEXIT;
+    return result != Result::none;
 }
 
 class FirmwareUpdateTest : public testing::Test {
@@ -154,24 +155,24 @@ protected:
     FirmwareProcedure& load(const std::string& packagePath)
     {
         procedure = std::make_unique<FirmwareProcedure>(port, view, packagePath, clock);
-        procedure->setState(FirmwareProcedure::fsLOAD);
+        procedure->start();
         return *procedure;
     }
 
     FirmwareProcedure& loadManifest(const std::string& manifest)
     {
         load(maker.build(manifest));
-        EXPECT_EQ(procedure->getState(), FirmwareProcedure::fsREADY);
+        EXPECT_TRUE(procedure->awaitsWrite());
         return *procedure;
     }
 
-    // Presses Write and runs the toolkit's loop until the run has ended; returns the final state.
-    int runUpdate()
+    // Presses Write and runs the toolkit's loop until the run has ended; returns how it ended.
+    Result runUpdate()
     {
         runStart = view.events.size();
-        procedure->onWriteButton();
-        EXPECT_TRUE(runUntil([this] { return isFinal(procedure->getState()); }));
-        return procedure->getState();
+        procedure->write();
+        EXPECT_TRUE(runUntil([this] { return isFinal(procedure->result()); }));
+        return procedure->result();
     }
 
     // Runs the loop until done(); a request the router leaves unanswered times out at once.
@@ -240,7 +241,7 @@ TEST_F(FirmwareUpdateTest, CarriesOutTheManifestInOrder)
 
     loadManifest("##ManifestFormat=1\r\n##PlatformVerMin=0\r\n"
                  "bin\r\nbin/app.exe\r\nmanifest.dat\r\ntop.bin\r\n##Delete=old/drv.sys\r\n##Delete=\\gone.txt\r\n");
-    EXPECT_EQ(runUpdate(), FirmwareProcedure::fsCOMPLETE);
+    EXPECT_EQ(runUpdate(), Result::completed);
 
     const std::vector<std::string> expected = {
         "S",
@@ -282,11 +283,11 @@ TEST_F(FirmwareUpdateTest, GeneratedPackageUpdatesTheStoreAsItsManifestSays)
     maker.addFile("readme.txt", "hello");
     maker.addFolder("logs");
     load(maker.buildGenerated(2, 3));
-    ASSERT_EQ(procedure->getState(), FirmwareProcedure::fsREADY);
+    ASSERT_TRUE(procedure->awaitsWrite());
     EXPECT_EQ(view.description, "Generated");
     EXPECT_EQ(view.packageName, "test");
 
-    EXPECT_EQ(runUpdate(), FirmwareProcedure::fsCOMPLETE);
+    EXPECT_EQ(runUpdate(), Result::completed);
     for (const char* file : {"bin/router.exe", "bin/drivers/uart.drv", "etc/empty.cfg", "readme.txt"}) {
         SCOPED_TRACE(file);
         EXPECT_TRUE(fs::is_regular_file(routerFiles.file(file)));
@@ -302,7 +303,7 @@ TEST_F(FirmwareUpdateTest, GaugeWithFilesOnlyEndsBelowItsTop)
     maker.addFile("a.bin", patternBytes(1000, 4));
     maker.addFile("b.bin", patternBytes(100, 5));
     loadManifest("##ManifestFormat=1\n##PlatformVerMin=0\na.bin\nb.bin\n");
-    EXPECT_EQ(runUpdate(), FirmwareProcedure::fsCOMPLETE);
+    EXPECT_EQ(runUpdate(), Result::completed);
     // After S; a.bin: opening P, 2 data P, M; b.bin: opening P, data P, M.
     const std::vector<int> expected = {0, 2, 2, 2 + 75 * 511 / 1100, 2 + 75 * 1000 / 1100, 2 + 11 + 68,
                                        13 + 68, 13 + 75, 2 + 22 + 75};
@@ -315,7 +316,7 @@ TEST_F(FirmwareUpdateTest, EngineeringModeLogsEachStep)
     maker.addFile("bin/app.exe", "app");
     loadManifest("##ManifestFormat=1\n##PlatformVerMin=0\nbin\nbin/app.exe\n##Delete=x/y\n");
     EXPECT_EQ(view.log, "3 bytes in files to transfer");
-    EXPECT_EQ(runUpdate(), FirmwareProcedure::fsCOMPLETE);
+    EXPECT_EQ(runUpdate(), Result::completed);
     const unsigned crc = crc16("app", 3);
     EXPECT_EQ(view.log, "Opening Port " + simulator->portPath() +
                             "\nPort opened\nSerial Number : SN4711\n"
@@ -334,8 +335,8 @@ TEST_F(FirmwareUpdateTest, NoAtTheConfirmationSendsNothing)
     loadManifest("##ManifestFormat=1\n##PlatformVerMin=0\nfw.bin\n");
     EXPECT_TRUE(view.writeEnabled);
     view.answers.push_back(wxNO);
-    procedure->onWriteButton();
-    EXPECT_EQ(procedure->getState(), FirmwareProcedure::fsREADY);
+    procedure->write();
+    EXPECT_TRUE(procedure->awaitsWrite());
     EXPECT_FALSE(procedure->isTicking());
     EXPECT_TRUE(view.writeEnabled);
     EXPECT_TRUE(view.exitEnabled);
@@ -351,14 +352,14 @@ TEST_F(FirmwareUpdateTest, WriteAfterAFailureStartsAgainFromTheConfirmation)
     maker.addFile("b.bin", "second");
     loadManifest("##ManifestFormat=1\n##PlatformVerMin=0\nsub\na.bin\nb.bin\n");
     simulator->router().addFault(fault("M#2:io-error"));
-    EXPECT_EQ(runUpdate(), FirmwareProcedure::fsFAILED);
+    EXPECT_EQ(runUpdate(), Result::failed);
     EXPECT_TRUE(view.writeEnabled);
     EXPECT_TRUE(view.exitEnabled);
     EXPECT_EQ(view.gauge.back(), 0);
     const std::size_t firstRun = requests().size();
 
     simulator->router().clearFaults();
-    EXPECT_EQ(runUpdate(), FirmwareProcedure::fsCOMPLETE);
+    EXPECT_EQ(runUpdate(), Result::completed);
     EXPECT_EQ(view.questions, 2);
     const std::vector<std::string> all = requests();
     const std::vector<std::string> second(all.begin() + static_cast<long>(firstRun), all.end());
@@ -377,13 +378,13 @@ TEST_F(FirmwareUpdateTest, ExitAndWriteStayDisabledWhileTheUpdateRuns)
     loadManifest("##ManifestFormat=1\n##PlatformVerMin=0\nfw.bin\n");
     EXPECT_TRUE(procedure->canClose());
     simulator->router().addFault(fault("P#3:delay=100"));
-    procedure->onWriteButton();
-    ASSERT_TRUE(runUntil([this] { return procedure->getState() == FirmwareProcedure::fsWAIT_DATA; }));
+    procedure->write();
+    ASSERT_TRUE(runUntil([this] { return procedure->isRunning() && procedure->awaitsAnswer(); }));
     EXPECT_FALSE(procedure->canClose());
     EXPECT_FALSE(view.exitEnabled);
     EXPECT_FALSE(view.writeEnabled);
-    ASSERT_TRUE(runUntil([this] { return isFinal(procedure->getState()); }));
-    EXPECT_EQ(procedure->getState(), FirmwareProcedure::fsCOMPLETE);
+    ASSERT_TRUE(runUntil([this] { return isFinal(procedure->result()); }));
+    EXPECT_EQ(procedure->result(), DeviceProcedure::Result::completed);
     EXPECT_TRUE(procedure->canClose());
 }
 
@@ -414,13 +415,13 @@ TEST_F(FirmwareUpdateTest, PlatformVersionMustLieInThePackagesRange)
             simulator->router().setIdentity(RouterIdentity{"v", 0, "SN4711", 6, row.platform});
         const std::size_t sent = requests().size();
         loadManifest(std::string("##ManifestFormat=1\n") + row.range + "fw.bin\n");
-        const int state = runUpdate();
+        const Result result = runUpdate();
         const std::vector<std::string> run = view.eventsSince(runStart);
         if (!row.box) {
-            EXPECT_EQ(state, FirmwareProcedure::fsCOMPLETE);
+            EXPECT_EQ(result, Result::completed);
             continue;
         }
-        EXPECT_EQ(state, FirmwareProcedure::fsFAILED);
+        EXPECT_EQ(result, Result::failed);
         ASSERT_GE(run.size(), 3u);
         EXPECT_EQ(run[run.size() - 2], "box:Firmware Update Error|" + *row.box);
         EXPECT_EQ(run.back(), std::string("log:") + kNotCompatibleLog);
@@ -467,7 +468,7 @@ TEST_F(FirmwareUpdateTest, EachFailureShowsItsLogLineAndBox)
         restartRouter();
         simulator->router().addFault(fault(row.fault));
         loadManifest("##ManifestFormat=1\n##PlatformVerMin=0\nfolder\nfw.bin\n##Delete=fw.bin\n");
-        EXPECT_EQ(runUpdate(), FirmwareProcedure::fsFAILED);
+        EXPECT_EQ(runUpdate(), Result::failed);
         const std::vector<std::string> run = view.eventsSince(runStart);
         ASSERT_GE(run.size(), row.ending.size());
         EXPECT_EQ(std::vector<std::string>(run.end() - static_cast<long>(row.ending.size()), run.end()), row.ending);
@@ -483,7 +484,7 @@ TEST_F(FirmwareUpdateTest, UnansweredRequestTimesOut)
     maker.addFile("fw.bin", "x");
     loadManifest("##ManifestFormat=1\n##PlatformVerMin=0\nfw.bin\n");
     simulator->router().addFault(fault("I:no-answer"));
-    EXPECT_EQ(runUpdate(), FirmwareProcedure::fsFAILED);
+    EXPECT_EQ(runUpdate(), Result::failed);
     const std::vector<std::string> run = view.eventsSince(runStart);
     EXPECT_EQ(std::vector<std::string>(run.end() - 2, run.end()),
               (std::vector<std::string>{std::string("log:") + kTimeoutLog, "device error 4"}));
@@ -494,7 +495,7 @@ TEST_F(FirmwareUpdateTest, PortThatCannotBeOpenedFailsTheRun)
     maker.addFile("fw.bin", "x");
     loadManifest("##ManifestFormat=1\n##PlatformVerMin=0\nfw.bin\n");
     port.configurePort(routerFiles.file("no-such-port"), routerLinkSettings());
-    EXPECT_EQ(runUpdate(), FirmwareProcedure::fsFAILED);
+    EXPECT_EQ(runUpdate(), Result::failed);
     const std::vector<std::string> run = view.eventsSince(runStart);
     ASSERT_GE(run.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(run.end() - 3, run.end() - 1),
@@ -513,15 +514,15 @@ TEST_F(FirmwareUpdateTest, APortThatGoesAwayMidUpdateEndsItWithItsCause)
     simulator->router().addFault(fault("P#2:no-answer"));
     const std::string path = simulator->portPath();
     runStart = view.events.size();
-    procedure->onWriteButton();
+    procedure->write();
     ASSERT_TRUE(runUntil(
         [&] {
             const std::vector<std::string> sent = requests();
             if (std::count_if(sent.begin(), sent.end(), [](const std::string& r) { return r[0] == 'P'; }) >= 2)
                 simulator->stop();
-            return isFinal(procedure->getState());
+            return isFinal(procedure->result());
         }));
-    EXPECT_EQ(procedure->getState(), FirmwareProcedure::fsFAILED);
+    EXPECT_TRUE(procedure->hasFailed());
     const std::vector<std::string> run = view.eventsSince(runStart);
     ASSERT_GE(run.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(run.end() - 3, run.end()),
@@ -576,7 +577,7 @@ TEST_F(FirmwareUpdateTest, LinesTheUpdateCannotCarryOutAreRefusedBeforeTheFirstR
                 load(maker.build(manifest));
             }
             const std::string reason = row.reason.empty() ? "the path is 497 bytes long, more than the 496" : row.reason;
-            EXPECT_EQ(procedure->getState(), FirmwareProcedure::fsEXIT);
+            EXPECT_EQ(procedure->result(), DeviceProcedure::Result::exited);
             EXPECT_FALSE(procedure->isPackageLoaded());
             ASSERT_EQ(view.events.size(), 3u);
             EXPECT_EQ(view.events[0].substr(0, 36), "log:**ERROR** : manifest.dat line 4:");
@@ -605,10 +606,10 @@ TEST_F(FirmwareUpdateTest, FileThatDoesNotReadBackStopsTheUpdateBeforeItsFirstRe
     maker.setBytes(packageAround(archive));
 
     load(maker.packagePath());
-    ASSERT_EQ(procedure->getState(), FirmwareProcedure::fsREADY) << "its lines and sizes are sound";
+    ASSERT_TRUE(procedure->awaitsWrite()) << "its lines and sizes are sound";
     runStart = view.events.size();
-    procedure->onWriteButton();
-    EXPECT_EQ(procedure->getState(), FirmwareProcedure::fsFAILED);
+    procedure->write();
+    EXPECT_TRUE(procedure->hasFailed());
     const std::vector<std::string> run = view.eventsSince(runStart);
     ASSERT_GE(run.size(), 3u);
     EXPECT_EQ(run[0].substr(0, 25), "question:Firmware Update|");
@@ -624,13 +625,13 @@ TEST_F(FirmwareUpdateTest, FileThatDoesNotReadBackStopsTheUpdateBeforeItsFirstRe
 TEST_F(FirmwareUpdateTest, PackageThatDoesNotLoadEndsBeforeTheDialogShows)
 {
     load(maker.dir().file("absent.vpk"));
-    EXPECT_EQ(procedure->getState(), FirmwareProcedure::fsEXIT);
+    EXPECT_EQ(procedure->result(), DeviceProcedure::Result::exited);
     EXPECT_EQ(view.events, (std::vector<std::string>{"log:**ERROR** : Could not open the package file.\n", "end 0"}));
     EXPECT_FALSE(procedure->isPackageLoaded());
 
     view.events.clear();
     load(maker.build("##ManifestFormat=1\n##PlatformVerMin=0\nbin\n"));
-    EXPECT_EQ(procedure->getState(), FirmwareProcedure::fsEXIT);
+    EXPECT_EQ(procedure->result(), DeviceProcedure::Result::exited);
     ASSERT_EQ(view.events.size(), 2u);
     EXPECT_EQ(view.events[0].substr(0, 30), "box:Internal Error # fu002|An ");
     EXPECT_EQ(view.events[1], "end 0");

@@ -65,11 +65,10 @@ TEST_P(HostileRouterTest, ReadFailsWithTheBadAnswersErrorAndItsReason)
     resetToDefaults(pool, false);
     RecordingView view;
     ReadProcedure procedure(rig.port, pool, view);
-    procedure.setState(ReadProcedure::rsOPEN_PORT);
-    ASSERT_TRUE(runEventLoopUntil([&] { return view.ended || procedure.getState() == ReadProcedure::rsFAILED; },
-                                  20000));
+    procedure.start();
+    ASSERT_TRUE(runEventLoopUntil([&] { return view.ended || procedure.hasFailed(); }, 20000));
 
-    EXPECT_EQ(procedure.getState(), ReadProcedure::rsFAILED);
+    EXPECT_TRUE(procedure.hasFailed());
     EXPECT_EQ(view.deviceErrors, std::vector<int>{row.deviceError});
     ASSERT_GE(view.events.size(), 3u);
     EXPECT_EQ(view.events[view.events.size() - 3], wxString::Format("#%d", row.deviceError));

@@ -3,6 +3,12 @@
 #include "device/read_procedure.h"
 #include "support/event_loop.h"
 
+void PrintTo(DeviceProcedure::Result result, std::ostream* out)
+{
+    static const char* const names[] = {"none", "completed", "failed", "exited"};
+    *out << names[static_cast<int>(result)];
+}
+
 void RecordingView::appendLog(const wxString& text, LogSeverity severity)
 {
     log += text;

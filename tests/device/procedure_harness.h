@@ -10,11 +10,15 @@
 #include <gtest/gtest.h>
 #include <wx/defs.h>
 
+#include "device/device_procedure.h"
 #include "device/procedure_view.h"
 #include "link/serial_port.h"
 #include "sim/router_simulator.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"
+
+// Lets GoogleTest name how a run ended in failure messages.
+void PrintTo(DeviceProcedure::Result result, std::ostream* out);
 
 // A view that records everything a procedure shows and answers its questions from a script.
 class RecordingView : public ProcedureView {

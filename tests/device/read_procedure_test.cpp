@@ -56,9 +56,8 @@ protected:
     void run()
     {
         view.ended = false;
-        procedure->setState(ReadProcedure::rsOPEN_PORT);
-        ASSERT_TRUE(rig->runUntil([&] { return view.ended || procedure->getState() == ReadProcedure::rsFAILED; },
-                                      15000));
+        procedure->start();
+        ASSERT_TRUE(rig->runUntil([&] { return view.ended || procedure->hasFailed(); }, 15000));
     }
 
     std::unique_ptr<SimulatedRouterRig> rig;
@@ -119,13 +118,16 @@ TEST_F(ReadProcedureTest, LinesInErrorAreReportedNotFailed)
     EXPECT_EQ(pool.getErrors().size(), 1u);
 }
 
+constexpr DeviceProcedure::Result kFailed = DeviceProcedure::Result::failed;
+constexpr DeviceProcedure::Result kExited = DeviceProcedure::Result::exited;
+
 struct FailureCase {
     const char* name;
     std::vector<std::string> faults;
     int status; // status byte of the router's identity
     int deviceError;
     const char* logLine;
-    int finalState;
+    DeviceProcedure::Result result;
 };
 
 // Test lists show the row by its name, not its bytes.
@@ -145,7 +147,7 @@ TEST_P(ReadFailureTest, ShowsItsDeviceErrorThenItsLogLine)
     store(storedConfiguration(700));
     run();
 
-    EXPECT_EQ(procedure->getState(), c.finalState);
+    EXPECT_EQ(procedure->result(), c.result);
     EXPECT_EQ(view.deviceErrors, std::vector<int>{c.deviceError});
     ASSERT_GE(view.events.size(), 2u);
     EXPECT_EQ(view.events[view.events.size() - 2], wxString::Format("#%d", c.deviceError));
@@ -154,7 +156,7 @@ TEST_P(ReadFailureTest, ShowsItsDeviceErrorThenItsLogLine)
     EXPECT_TRUE(procedure->configNotRead());
     EXPECT_FALSE(rig->port.isOpen());
     EXPECT_EQ(view.retryEnabled, true);
-    if (c.finalState == ReadProcedure::rsFAILED) {
+    if (c.result == kFailed) {
         EXPECT_FALSE(view.ended) << "a failed read stays open with its log";
         EXPECT_EQ(view.gauge.back(), 0);
     } else {
@@ -164,25 +166,26 @@ TEST_P(ReadFailureTest, ShowsItsDeviceErrorThenItsLogLine)
 }
 
 const FailureCase kFailures[] = {
-    {"VersionWrongSequence", {"V:wrong-seq"}, 0, 3, "**FAILED** : Could not read device version!\n", 2},
-    {"InfoTooShort", {"S:short=1"}, 0, 4, "**FAILED** : Could not read device information!\n", 2},
-    {"InfoWrongCode", {"S:wrong-code"}, 0, 4, "**FAILED** : Could not read device information!\n", 2},
-    {"InfoStatusNotZero", {}, 1, 1, " **FAILED** : The device information returned is invalid.", 2},
+    {"VersionWrongSequence", {"V:wrong-seq"}, 0, 3, "**FAILED** : Could not read device version!\n", kFailed},
+    {"InfoTooShort", {"S:short=1"}, 0, 4, "**FAILED** : Could not read device information!\n", kFailed},
+    {"InfoWrongCode", {"S:wrong-code"}, 0, 4, "**FAILED** : Could not read device information!\n", kFailed},
+    {"InfoStatusNotZero", {}, 1, 1, " **FAILED** : The device information returned is invalid.", kFailed},
     {"InfoCountNotANumber", {"S:text=A123;six;2"}, 0, 2,
-     " **FAILED** : The device information returned is invalid (bad format).", 2},
+     " **FAILED** : The device information returned is invalid (bad format).", kFailed},
     {"InfoSerialEmpty", {"S:text=;6;2"}, 0, 2, " **FAILED** : The device information returned is invalid (bad format).",
-     2},
+     kFailed},
     {"InfoPlatformMissing", {"S:text=A123;6"}, 0, 2,
-     " **FAILED** : The device information returned is invalid (bad format).", 2},
-    {"AttributesWrongCode", {"I:wrong-code"}, 0, 4, "**FAILED** : Timeout while fetching configuration attributes\n", 2},
-    {"FileMissing", {"I:missing"}, 0, 5, "**FAILED** : Config file missing\n", 5},
-    {"FileMissingAndInvalid", {"I:flags=3"}, 0, 5, "**FAILED** : Config file missing\n", 5},
-    {"FileInvalid", {"I:invalid"}, 0, 7, "**FAILED** : Config file is not really a valid file\n", 2},
-    {"PieceWrongSequence", {"G#2:wrong-seq"}, 0, 4, "**FAILED** : Timeout while fetching configuration\n", 2},
-    {"PieceBadAnswerFirst", {"G#1:stale-first"}, 0, 4, "**FAILED** : Timeout while fetching configuration\n", 2},
-    {"PieceReadError", {"G#2:read-error"}, 0, 6, "**FAILED** : An error occured while fetching configuration\n", 2},
-    {"CrcDiffers", {"I:bad-crc"}, 0, 8, "**FAILED** : Configuration data failed CRC check.\n", 2},
-    {"VersionNeverAnswered", {"V:no-answer"}, 0, 3, "**FAILED** : Could not read device version!\n", 2},
+     " **FAILED** : The device information returned is invalid (bad format).", kFailed},
+    {"AttributesWrongCode", {"I:wrong-code"}, 0, 4, "**FAILED** : Timeout while fetching configuration attributes\n",
+     kFailed},
+    {"FileMissing", {"I:missing"}, 0, 5, "**FAILED** : Config file missing\n", kExited},
+    {"FileMissingAndInvalid", {"I:flags=3"}, 0, 5, "**FAILED** : Config file missing\n", kExited},
+    {"FileInvalid", {"I:invalid"}, 0, 7, "**FAILED** : Config file is not really a valid file\n", kFailed},
+    {"PieceWrongSequence", {"G#2:wrong-seq"}, 0, 4, "**FAILED** : Timeout while fetching configuration\n", kFailed},
+    {"PieceBadAnswerFirst", {"G#1:stale-first"}, 0, 4, "**FAILED** : Timeout while fetching configuration\n", kFailed},
+    {"PieceReadError", {"G#2:read-error"}, 0, 6, "**FAILED** : An error occured while fetching configuration\n", kFailed},
+    {"CrcDiffers", {"I:bad-crc"}, 0, 8, "**FAILED** : Configuration data failed CRC check.\n", kFailed},
+    {"VersionNeverAnswered", {"V:no-answer"}, 0, 3, "**FAILED** : Could not read device version!\n", kFailed},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ReadFailureTest, testing::ValuesIn(kFailures),
@@ -193,7 +196,7 @@ TEST_F(ReadProcedureTest, PortThatCannotBeOpenedIsReportedInABox)
     setUpRouter();
     rig->port.configurePort("/dev/vqn4-no-such-port", routerLinkSettings());
     run();
-    EXPECT_EQ(procedure->getState(), ReadProcedure::rsFAILED);
+    EXPECT_TRUE(procedure->hasFailed());
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0].caption, "Can't Serial Port");
     EXPECT_EQ(view.messages[0].text, "Can't open the serial port\nThe port may be in use by another application.");
@@ -211,13 +214,13 @@ TEST_F(ReadProcedureTest, APortThatGoesAwayMidReadEndsTheRunWithItsCause)
     setUpRouter({"G#2:no-answer"});
     store(storedConfiguration(1200));
     const wxString port = wxString::FromUTF8(rig->simulator->portPath());
-    procedure->setState(ReadProcedure::rsOPEN_PORT);
+    procedure->start();
     ASSERT_TRUE(rig->runUntil(
         [&] {
             const std::vector<std::string> requests = rig->requests();
             if (std::count_if(requests.begin(), requests.end(), [](const std::string& r) { return r[0] == 'G'; }) >= 2)
                 rig->simulator->stop();
-            return procedure->getState() == ReadProcedure::rsFAILED;
+            return procedure->hasFailed();
         },
         15000));
     ASSERT_GE(view.events.size(), 3u);
@@ -234,11 +237,11 @@ TEST_F(ReadProcedureTest, ExitWhileAPieceIsAwaitedClosesEverything)
 {
     setUpRouter({"G#2:delay=200"});
     store(storedConfiguration(1200));
-    procedure->setState(ReadProcedure::rsOPEN_PORT);
+    procedure->start();
     ASSERT_TRUE(rig->runUntil([&] { return rig->requests().size() == 5; }, 5000));
-    EXPECT_EQ(procedure->getState(), ReadProcedure::rsWAIT_PIECE);
+    EXPECT_TRUE(procedure->awaitsAnswer());
 
-    procedure->setState(ReadProcedure::rsEXIT);
+    procedure->stop();
     EXPECT_TRUE(view.ended);
     EXPECT_EQ(view.endResult, 0);
     EXPECT_FALSE(rig->port.isOpen());
@@ -247,7 +250,7 @@ TEST_F(ReadProcedureTest, ExitWhileAPieceIsAwaitedClosesEverything)
     ASSERT_TRUE(runEventLoopUntil([&] { return rig->answeredCount() == 5; }, 5000));
     rig->clock.advance(ReadProcedure::kAttributesTimeoutMs + 1);
     runEventLoopFor(0);
-    EXPECT_EQ(procedure->getState(), ReadProcedure::rsEXIT) << "no tick runs after Exit";
+    EXPECT_EQ(procedure->result(), DeviceProcedure::Result::exited) << "no tick runs after Exit";
     EXPECT_EQ(rig->requests().size(), 5u);
     EXPECT_TRUE(procedure->configNotRead());
 }
@@ -257,7 +260,7 @@ TEST_F(ReadProcedureTest, RetryStartsAFreshRun)
     setUpRouter({"V#1:wrong-seq"});
     store(storedConfiguration(600));
     run();
-    ASSERT_EQ(procedure->getState(), ReadProcedure::rsFAILED);
+    ASSERT_TRUE(procedure->hasFailed());
     EXPECT_TRUE(view.retryEnabled);
 
     run();

@@ -55,9 +55,8 @@ protected:
     void run()
     {
         view.ended = false;
-        procedure->setState(WriteProcedure::wsOPEN_PORT);
-        ASSERT_TRUE(rig->runUntil([&] { return view.ended || procedure->getState() == WriteProcedure::wsFAILED; },
-                                  20000));
+        procedure->start();
+        ASSERT_TRUE(rig->runUntil([&] { return view.ended || procedure->hasFailed(); }, 20000));
     }
 
     // The router's files under their final names before the run, so that a failure can be seen
@@ -168,7 +167,7 @@ TEST_P(WriteFailureTest, ShowsItsDeviceErrorThenItsLogLineAndKeepsTheOldFiles)
     storeOldFiles();
     run();
 
-    EXPECT_EQ(procedure->getState(), WriteProcedure::wsFAILED);
+    EXPECT_TRUE(procedure->hasFailed());
     EXPECT_FALSE(view.ended);
     EXPECT_EQ(view.deviceErrors, std::vector<int>{c.deviceError});
     ASSERT_GE(view.events.size(), 2u);
@@ -212,7 +211,7 @@ TEST_F(WriteProcedureTest, SerialMismatchAsksBeforeWriting)
     setPoolText(pool, ConfigKey::Serial, "B999");
     view.answers = {wxNO};
     run();
-    EXPECT_EQ(procedure->getState(), WriteProcedure::wsFAILED);
+    EXPECT_TRUE(procedure->hasFailed());
     EXPECT_TRUE(view.messages.empty());
     ASSERT_EQ(view.questions.size(), 1u);
     EXPECT_EQ(view.questions[0].question, Question::serialMismatch);
@@ -235,13 +234,13 @@ TEST_F(WriteProcedureTest, SerialMismatchAsksBeforeWriting)
 TEST_F(WriteProcedureTest, ExitIsDisabledWhileFilesAreSent)
 {
     setUp({"P#2:no-answer"});
-    procedure->setState(WriteProcedure::wsOPEN_PORT);
+    procedure->start();
     ASSERT_TRUE(runEventLoopUntil([&] { return rig->unansweredCount() == 1; }, 5000));
     EXPECT_EQ(rig->requests().size(), 4u);
     EXPECT_FALSE(view.exitEnabled);
     EXPECT_TRUE(procedure->isTransferring());
     // The unanswered piece times out: the run ends, and Exit is back.
-    ASSERT_TRUE(rig->runUntil([&] { return procedure->getState() == WriteProcedure::wsFAILED; }));
+    ASSERT_TRUE(rig->runUntil([&] { return procedure->hasFailed(); }));
     EXPECT_TRUE(view.exitEnabled);
     EXPECT_FALSE(procedure->isTransferring());
 }
@@ -250,7 +249,7 @@ TEST_F(WriteProcedureTest, RetryResendsEveryFile)
 {
     setUp({"I#3:bad-crc"});
     run();
-    ASSERT_EQ(procedure->getState(), WriteProcedure::wsFAILED);
+    ASSERT_TRUE(procedure->hasFailed());
     const size_t firstRun = rig->requests().size();
 
     run();
@@ -278,7 +277,7 @@ TEST_F(WriteProcedureTest, APortThatGoesAwayMidWriteEndsTheRunWithItsCause)
     rig->port.configurePort(wxString::FromUTF8(link), routerLinkSettings());
     const wxString port = wxString::FromUTF8(link);
     view.ended = false;
-    procedure->setState(WriteProcedure::wsOPEN_PORT);
+    procedure->start();
     bool unplugged = false;
     ASSERT_TRUE(rig->runUntil(
         [&] {
@@ -289,7 +288,7 @@ TEST_F(WriteProcedureTest, APortThatGoesAwayMidWriteEndsTheRunWithItsCause)
                 ::unlink(link.c_str());
                 unplugged = true;
             }
-            return procedure->getState() == WriteProcedure::wsFAILED;
+            return procedure->hasFailed();
         },
         20000));
 
@@ -301,8 +300,8 @@ TEST_F(WriteProcedureTest, APortThatGoesAwayMidWriteEndsTheRunWithItsCause)
     EXPECT_TRUE(oldFilesUntouched());
     EXPECT_FALSE(rig->port.isOpen());
 
-    procedure->setState(WriteProcedure::wsOPEN_PORT); // Retry
-    ASSERT_TRUE(runEventLoopUntil([&] { return procedure->getState() == WriteProcedure::wsFAILED; }, 5000));
+    procedure->retry();
+    ASSERT_TRUE(runEventLoopUntil([&] { return procedure->hasFailed(); }, 5000));
     EXPECT_TRUE(view.log.StartsWith("Opening Port " + port + "\n**FAILED** : Could not open serial port\nCause : " +
                                     port + " is not present: unplugged, or a different name? "))
         << view.log;
@@ -381,12 +380,12 @@ TEST(ProceduresSideBySide, AnOpenBoxHoldsUpOnlyItsOwnProcedure)
     std::size_t firstRequestsInBox = 0;
     firstView.whileOpen = [&] {
         firstRequestsInBox = std::max(firstRequestsInBox, firstRig.requests().size());
-        EXPECT_EQ(first->getState(), WriteProcedure::wsNEXT_FILE) << "stepped inside its own box";
+        EXPECT_TRUE(first->isTransferring() && !first->awaitsAnswer()) << "stepped inside its own box";
         return secondView.ended;
     };
 
-    first->setState(WriteProcedure::wsOPEN_PORT);
-    second->setState(WriteProcedure::wsOPEN_PORT);
+    first->start();
+    second->start();
     ASSERT_TRUE(runEventLoopUntil([&] { return firstView.ended && secondView.ended; }, 15000));
 
     EXPECT_TRUE(firstView.opened);

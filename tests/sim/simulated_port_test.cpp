@@ -135,9 +135,9 @@ public:
     {
         WriteProcedure write(port_, pool_, view, blocks.meta.get(), blocks.metaLength, blocks.router.get(),
                              blocks.routerLength, blocks.script.get(), blocks.scriptLength);
-        write.setState(WriteProcedure::wsOPEN_PORT);
-        runEventLoopUntil([&] { return view.ended || write.getState() == WriteProcedure::wsFAILED; }, 20000);
-        return write.getState() == WriteProcedure::wsCOMPLETE;
+        write.start();
+        runEventLoopUntil([&] { return write.result() != DeviceProcedure::Result::none; }, 20000);
+        return write.result() == DeviceProcedure::Result::completed;
     }
 
     RecordingView view;
@@ -177,10 +177,9 @@ TEST(SimulatedPortStart, AConfigurationWrittenReadsBackThroughTheLineInMemory)
     resetToDefaults(read, false);
     RecordingView view;
     ReadProcedure procedure(port, read, view);
-    procedure.setState(ReadProcedure::rsOPEN_PORT);
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] { return view.ended || procedure.getState() == ReadProcedure::rsFAILED; }, 20000));
-    ASSERT_EQ(procedure.getState(), ReadProcedure::rsCOMPLETE) << view.log;
+    procedure.start();
+    ASSERT_TRUE(runEventLoopUntil([&] { return procedure.result() != DeviceProcedure::Result::none; }, 20000));
+    ASSERT_EQ(procedure.result(), DeviceProcedure::Result::completed) << view.log;
     for (const wxString& key : {wxString(ConfigKey::Description), channelKey(ConfigKey::Name, 2), routeKey(0)})
         EXPECT_EQ(poolText(read, key), poolText(written, key)) << key;
     EXPECT_EQ(readFileBytes((simulated->fileDirectory() / "mconfig.mtb").string()),

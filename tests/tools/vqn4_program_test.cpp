@@ -614,7 +614,7 @@ TEST_F(Vqn4ProgramTest, ASecondProgramOnAPortInUseIsRefusedAndTheFirstFinishes)
     buildConfigurationPool(pool);
     RecordingView view;
     ReadProcedure first(rig.port, pool, view);
-    first.setState(ReadProcedure::rsOPEN_PORT);
+    first.start();
     ASSERT_TRUE(runEventLoopUntil([&] { return view.log.Contains("Port opened"); }, 5000));
 
     const ProgramRun second = onRouter("read", {});
@@ -624,8 +624,8 @@ TEST_F(Vqn4ProgramTest, ASecondProgramOnAPortInUseIsRefusedAndTheFirstFinishes)
               std::string::npos)
         << second.err;
 
-    ASSERT_TRUE(runEventLoopUntil([&] { return view.ended || first.getState() == ReadProcedure::rsFAILED; }, 20000));
-    EXPECT_EQ(first.getState(), ReadProcedure::rsCOMPLETE) << view.log;
+    ASSERT_TRUE(runEventLoopUntil([&] { return view.ended || first.hasFailed(); }, 20000));
+    EXPECT_EQ(first.result(), DeviceProcedure::Result::completed) << view.log;
     EXPECT_TRUE(view.deviceErrors.empty());
 }
 
@@ -647,7 +647,7 @@ TEST_F(Vqn4ProgramTest, ASecondProgramOnASimulatedRouterIsRefusedAndTheFirstWrit
     RecordingView view;
     WriteProcedure first(port, pool, view, meta.data(), long(meta.size()), router.data(), long(router.size()),
                          script.data(), long(script.size()));
-    first.setState(WriteProcedure::wsOPEN_PORT);
+    first.start();
     ASSERT_TRUE(runEventLoopUntil([&] { return view.log.Contains("Port opened"); }, 5000));
 
     const std::string file = saved("site.mtb", configurationFile());
@@ -658,8 +658,8 @@ TEST_F(Vqn4ProgramTest, ASecondProgramOnASimulatedRouterIsRefusedAndTheFirstWrit
               std::string::npos)
         << second.err;
 
-    ASSERT_TRUE(runEventLoopUntil([&] { return view.ended || first.getState() == WriteProcedure::wsFAILED; }, 20000));
-    EXPECT_EQ(first.getState(), WriteProcedure::wsCOMPLETE) << view.log;
+    ASSERT_TRUE(runEventLoopUntil([&] { return first.result() != DeviceProcedure::Result::none; }, 20000));
+    EXPECT_EQ(first.result(), DeviceProcedure::Result::completed) << view.log;
     EXPECT_TRUE(view.deviceErrors.empty());
     EXPECT_EQ(readFileBytes((shared->fileDirectory() / "mconfig.mtb").string()), meta);
     EXPECT_EQ(readFileBytes((shared->fileDirectory() / "vqn4.cfg").string()), router);

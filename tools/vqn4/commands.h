@@ -100,9 +100,9 @@ struct RouterJob {
     RouterJob(const RouterJob&) = delete;
     RouterJob& operator=(const RouterJob&) = delete;
 
-    // Makes the job's procedure run from the state it is in; the job ends when the procedure
-    // does, or rests in the failed state, where its window would wait for Retry or Exit.
-    void start(std::unique_ptr<DeviceProcedure> procedure, int failedState, std::function<void()> exit);
+    // Makes the job's procedure run from where it stands; the job ends when the procedure does,
+    // or has failed, where its window would wait for Retry or Exit.
+    void start(std::unique_ptr<DeviceProcedure> procedure);
     bool ended() const;
     // Takes the time of the run, at its end.
     void stopClock();
@@ -114,8 +114,6 @@ struct RouterJob {
     TerminalView view;
     RouterPort port;
     std::unique_ptr<DeviceProcedure> procedure;
-    int failedState = 0;
-    std::function<void()> exit; // leaves the procedure as its window's Exit does
 
     // What became of it, for the summary.
     bool succeeded = false;

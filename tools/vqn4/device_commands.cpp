@@ -67,17 +67,15 @@ RouterJob::RouterJob(Invocation& command, const std::string& portName, bool many
 {
 }
 
-void RouterJob::start(std::unique_ptr<DeviceProcedure> started, int failed, std::function<void()> leave)
+void RouterJob::start(std::unique_ptr<DeviceProcedure> started)
 {
     procedure = std::move(started);
-    failedState = failed;
-    exit = std::move(leave);
     startedAt_ = std::chrono::steady_clock::now();
 }
 
 bool RouterJob::ended() const
 {
-    return !procedure || view.ended() || procedure->getState() == failedState;
+    return !procedure || view.ended() || procedure->hasFailed();
 }
 
 void RouterJob::stopClock()
@@ -142,7 +140,7 @@ void runJobs(Console& console, const RouterJobs& jobs)
             withdrawInterruption(count);
         std::for_each(going.begin(), sending, [](RouterJob* job) {
             job->run.console.error("Interrupted.");
-            job->exit();
+            job->procedure->stop();
             job->stopClock();
         });
         std::for_each(sending, going.end(), [](RouterJob* job) {
@@ -214,16 +212,14 @@ public:
                 showInternalError("wd001");
                 return false;
             }
-            WriteProcedure* write = procedure.get();
-            job->start(std::move(procedure), WriteProcedure::wsFAILED,
-                       [write] { write->setState(WriteProcedure::wsEXIT); });
+            job->start(std::move(procedure));
         }
         for (const auto& job : jobs_)
-            job->procedure->setState(WriteProcedure::wsOPEN_PORT);
+            job->procedure->start();
         runJobs(run_.console, jobs_);
         bool all = true;
         for (const auto& job : jobs_) {
-            job->succeeded = job->procedure->getState() == WriteProcedure::wsCOMPLETE;
+            job->succeeded = job->procedure->result() == DeviceProcedure::Result::completed;
             job->resultWord = job->succeeded ? "written" : "failed";
             all = all && job->succeeded;
         }
@@ -306,11 +302,8 @@ std::vector<std::unique_ptr<ConfigurationPool>> readRouters(Console& console, co
         pools.push_back(std::make_unique<ConfigurationPool>());
         buildConfigurationPool(*pools.back());
         resetToDefaults(*pools.back(), false);
-        auto procedure = std::make_unique<ReadProcedure>(job->port, *pools.back(), job->view);
-        ReadProcedure* read = procedure.get();
-        job->start(std::move(procedure), ReadProcedure::rsFAILED,
-                   [read] { read->setState(ReadProcedure::rsEXIT); });
-        read->setState(ReadProcedure::rsOPEN_PORT);
+        job->start(std::make_unique<ReadProcedure>(job->port, *pools.back(), job->view));
+        job->procedure->start();
     }
     runJobs(console, jobs);
     return pools;
@@ -319,7 +312,7 @@ std::vector<std::unique_ptr<ConfigurationPool>> readRouters(Console& console, co
 bool finishRead(RouterJob& job, ConfigurationPool& pool, ReadQuestions& questions)
 {
     const auto& read = static_cast<const ReadProcedure&>(*job.procedure);
-    if (read.getState() != ReadProcedure::rsCOMPLETE)
+    if (read.result() != DeviceProcedure::Result::completed)
         return false;
     if (!acceptReadConfiguration(pool, read, questions))
         return false;
@@ -489,18 +482,17 @@ int runFirmware(Invocation& run)
         return status;
     for (const auto& job : jobs) {
         auto procedure = std::make_unique<FirmwareProcedure>(job->port, job->view, run.word(0));
-        procedure->setState(FirmwareProcedure::fsLOAD);
+        procedure->start();
         if (!procedure->isPackageLoaded()) {
             job->view.finish();
             return ExitStatus::failure;
         }
-        FirmwareProcedure* update = procedure.get();
-        job->start(std::move(procedure), FirmwareProcedure::fsFAILED, [update] { update->onExit(); });
+        job->start(std::move(procedure));
     }
     for (const auto& job : jobs) {
         auto& update = static_cast<FirmwareProcedure&>(*job->procedure);
-        update.onWriteButton();
-        if (update.getState() == FirmwareProcedure::fsREADY) { // the confirmation was refused
+        update.write();
+        if (update.awaitsWrite()) { // the confirmation was refused
             for (const auto& each : jobs)
                 each->view.finish();
             return ExitStatus::failure;
@@ -508,7 +500,7 @@ int runFirmware(Invocation& run)
     }
     runJobs(run.console, jobs);
     for (const auto& job : jobs) {
-        job->succeeded = job->procedure->getState() == FirmwareProcedure::fsCOMPLETE;
+        job->succeeded = job->procedure->result() == DeviceProcedure::Result::completed;
         job->resultWord = job->succeeded ? "updated" : "failed";
     }
     return summarizeJobs(run, jobs);

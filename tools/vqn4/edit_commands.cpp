@@ -65,6 +65,28 @@ wxString field(const wxString& text)
     return escapeControls(text, false);
 }
 
+// What the listing says of an item: its description as messages name it and, for a channel's
+// item, the channel as the window numbers it (descriptions count from 0, the window's rows from 1).
+wxString listedDescription(const ConfigurationItem& item)
+{
+    const int channel = channelOfKey(item.getKey());
+    return channel < 0 ? item.getDescription()
+                       : wxString::Format("%s (window channel %d)", item.getDescription(), channel + 1);
+}
+
+// One line an item of the file, in file order: the key, its description and its value as the
+// file stores it, each a field that no tab or line end of a value can split.
+wxString itemListing(ConfigurationPool& pool)
+{
+    updateActiveItems(pool);
+    wxString text;
+    for (const ConfigurationItem* item : pool.getItems()) {
+        if (item->isActive())
+            text += item->getKey() + "\t" + field(listedDescription(*item)) + "\t" + field(storedItemValue(*item)) + "\n";
+    }
+    return text;
+}
+
 } // namespace
 
 // Every setting is checked and made in order on the configuration as opened; the file is saved
@@ -85,12 +107,15 @@ int runSet(Invocation& run)
 
     const bool routesValidBefore = routesCompile(pool);
     bool refused = false;
+    wxArrayString ruleChanges;
     for (const auto& [key, value] : settings) {
         const ItemSetting setting = setItemFromText(pool, key, value);
         if (!setting.ok()) {
             run.console.error(settingRefusalText(setting));
             refused = true;
         }
+        for (const ImpliedChange& change : setting.changes)
+            ruleChanges.Add(describeChange(pool, change));
     }
     wxArrayString routeErrors;
     if (!refused && routesValidBefore && !routesCompile(pool, &routeErrors)) {
@@ -102,14 +127,19 @@ int runSet(Invocation& run)
         run.console.error("Nothing was saved.");
         return ExitStatus::failure;
     }
+    for (const wxString& change : ruleChanges)
+        run.console.note(change);
     return saveEdited(run, pool);
 }
 
+// Without keys, every item the file holds: key, description and value, separated by tabs.
 int runGet(Invocation& run)
 {
     ConfigurationPool pool;
     if (!openConfiguration(run, run.word(0), pool))
         return ExitStatus::failure;
+    if (run.arguments.words.size() == 1)
+        return run.console.result(itemListing(pool)) ? ExitStatus::success : ExitStatus::failure;
     wxString values;
     bool allFound = true;
     for (size_t i = 1; i < run.arguments.words.size(); ++i) {

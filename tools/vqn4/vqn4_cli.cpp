@@ -58,14 +58,17 @@ const std::vector<CommandSpec>& commands()
          {kJson}, 1, 1, runCheck},
         {"set", "set FILE KEY=VALUE...",
          "Sets items of the configuration in FILE by their keys as the file stores them (Name0=Press,\n"
-         "BaudRate2=19200), with the checks of the window's fields, and saves it as Save does: the\n"
-         "checksum stamped again, the file replaced in one step. A value refused is told with the\n"
-         "window's message and nothing is saved; so is a change that breaks a route table that\n"
-         "compiled. FILE '-' reads standard input and writes standard output.",
+         "BaudRate2=19200), in order, with the checks and rules of the window's fields, and saves it as\n"
+         "Save does: the checksum stamped again, the file replaced in one step. What a rule changed\n"
+         "besides is told (choosing a protocol presets its packet fields, Trunk selects SLIP). A value\n"
+         "refused is told with the window's message or the reason the window greys the field, and\n"
+         "nothing is saved; so is a change that breaks a route table that compiled. FILE '-' reads\n"
+         "standard input and writes standard output.",
          {kAcceptErrors}, 2, kAnyCount, runSet},
-        {"get", "get FILE KEY...",
-         "Prints the values of items, one a line, as the file stores them.",
-         {kAcceptErrors}, 2, kAnyCount, runGet},
+        {"get", "get FILE [KEY...]",
+         "Prints the values of items, one a line, as the file stores them. Without keys, every item of\n"
+         "the file, one a line, fields separated by tabs: key, description, value.",
+         {kAcceptErrors}, 1, kAnyCount, runGet},
         {"route list", "route list FILE",
          "Lists the routes, one a line, fields separated by tabs: label, enabled or disabled, source\n"
          "channel, source streams, destination channels, notes.",

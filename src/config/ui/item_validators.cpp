@@ -60,6 +60,30 @@ void fillChoices(ListControl* control, const StringListConfigItem& item)
 
 } // namespace
 
+bool controlText(wxWindow* control, wxString& text)
+{
+    if (auto* checkBox = exactly<wxCheckBox>(control)) {
+        text = checkBox->IsChecked() ? "1" : "0";
+        return true;
+    }
+    return textOrSelection(control, text);
+}
+
+bool showControlText(wxWindow* control, const wxString& text)
+{
+    if (auto* checkBox = exactly<wxCheckBox>(control))
+        checkBox->SetValue(text != "0");
+    else if (auto* textCtrl = exactly<wxTextCtrl>(control))
+        textCtrl->ChangeValue(text);
+    else if (auto* listBox = exactly<wxListBox>(control))
+        listBox->SetStringSelection(text);
+    else if (auto* choice = exactly<wxChoice>(control))
+        choice->SetStringSelection(text);
+    else
+        return false;
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // IntConfigItemValidator
 
@@ -71,15 +95,8 @@ wxEND_EVENT_TABLE()
 
 bool IntConfigItemValidator::controlText(wxString& text) const
 {
-    if (auto* textCtrl = exactly<wxTextCtrl>(GetWindow())) {
-        text = textCtrl->GetValue();
-        return true;
-    }
-    if (auto* checkBox = exactly<wxCheckBox>(GetWindow())) {
-        text = checkBox->IsChecked() ? "1" : "0";
-        return true;
-    }
-    return false;
+    wxWindow* window = GetWindow();
+    return (exactly<wxTextCtrl>(window) || exactly<wxCheckBox>(window)) && ::controlText(window, text);
 }
 
 bool IntConfigItemValidator::Validate(wxWindow* parent)
@@ -259,11 +276,12 @@ bool StringListConfigItemValidator::TransferFromWindow()
 
 wxValidator* createItemValidator(ConfigurationItem& item)
 {
-    if (auto* number = wxDynamicCast(&item, IntConfigItem))
+    // Not wxDynamicCast: it static-casts before it checks, undefined for the other kinds.
+    if (auto* number = dynamic_cast<IntConfigItem*>(&item))
         return new IntConfigItemValidator(number);
-    if (auto* list = wxDynamicCast(&item, StringListConfigItem))
+    if (auto* list = dynamic_cast<StringListConfigItem*>(&item))
         return new StringListConfigItemValidator(list);
-    if (auto* text = wxDynamicCast(&item, StringConfigItem))
+    if (auto* text = dynamic_cast<StringConfigItem*>(&item))
         return new StringConfigItemValidator(text);
     return nullptr;
 }

@@ -84,6 +84,13 @@ private:
     wxDECLARE_DYNAMIC_CLASS(StringListConfigItemValidator);
 };
 
+// The text of a control as the validators take it: a check box as "1" or "0", a text control's
+// value, the selected string of a choice or list box. False for a control of another kind.
+bool controlText(wxWindow* control, wxString& text);
+// Puts such a text into a control as a program does, without the event a user's change sends
+// (a check box is checked for anything but "0"). False for a control of another kind.
+bool showControlText(wxWindow* control, const wxString& text);
+
 // A new validator of the item's class (the caller owns it); null for an item of another class.
 wxValidator* createItemValidator(ConfigurationItem& item);
 

@@ -65,9 +65,9 @@ int FirmwareUpdateDialog::ShowModal()
     {
         // Loading reads every file of the package once; a large one takes a moment.
         const wxBusyCursor busy;
-        setState(FirmwareProcedure::fsLOAD);
+        procedure_.start();
     }
-    if (procedure_.getState() == FirmwareProcedure::fsEXIT)
+    if (procedure_.result() == DeviceProcedure::Result::exited)
         return 0;
     return wxDialog::ShowModal();
 }
@@ -75,13 +75,13 @@ int FirmwareUpdateDialog::ShowModal()
 void FirmwareUpdateDialog::onWriteButton(wxCommandEvent&)
 {
     if (procedure_.mayWrite())
-        procedure_.onWriteButton();
+        procedure_.write();
 }
 
 void FirmwareUpdateDialog::onExit(wxCommandEvent&)
 {
     if (procedure_.mayExit())
-        procedure_.onExit();
+        procedure_.stop();
 }
 
 void FirmwareUpdateDialog::onClose(wxCloseEvent& event)
@@ -92,7 +92,7 @@ void FirmwareUpdateDialog::onClose(wxCloseEvent& event)
         return;
     }
     // Closing is leaving by Exit: the port closed, the modal loop ended.
-    procedure_.onExit();
+    procedure_.stop();
 }
 
 void FirmwareUpdateDialog::setDescription(const wxString& text)

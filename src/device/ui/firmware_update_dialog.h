@@ -31,8 +31,6 @@ public:
     // without showing the window.
     int ShowModal() override;
 
-    void setState(int n) { procedure_.setState(n); }
-    void onUpdateTimer() { procedure_.onUpdateTimer(); }
     void onWriteButton(wxCommandEvent& event);
     void onExit(wxCommandEvent& event);
 

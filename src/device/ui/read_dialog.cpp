@@ -17,24 +17,24 @@ ReadDialog::ReadDialog(wxWindow* parent, RouterPort& port, ConfigurationPool& po
 
 int ReadDialog::ShowModal()
 {
-    setState(ReadProcedure::rsOPEN_PORT);
+    procedure_.start();
     return wxDialog::ShowModal();
 }
 
 void ReadDialog::onExit(wxCommandEvent&)
 {
-    setState(ReadProcedure::rsEXIT);
+    procedure_.stop();
 }
 
 void ReadDialog::onRetry(wxCommandEvent&)
 {
-    setState(ReadProcedure::rsOPEN_PORT);
+    procedure_.retry();
 }
 
 void ReadDialog::onClose(wxCloseEvent&)
 {
     // Closing through the frame ends the run as Exit does: timers stopped, port closed.
-    setState(ReadProcedure::rsEXIT);
+    procedure_.stop();
 }
 
 void ReadDialog::showInternalError(const wxString& code)

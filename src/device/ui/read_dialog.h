@@ -10,8 +10,6 @@ public:
                long style = wxCAPTION | wxSYSTEM_MENU);
 
     int ShowModal() override;
-    void setState(int n) { procedure_.setState(n); }
-    void onUpdateTimer() { procedure_.onUpdateTimer(); }
     void onExit(wxCommandEvent& event);
     void onRetry(wxCommandEvent& event);
     void showInternalError(const wxString& code);

@@ -22,7 +22,7 @@ int WriteDialog::ShowModal()
 {
     if (!procedure_.isReady())
         return 0;
-    setState(WriteProcedure::wsOPEN_PORT);
+    procedure_.start();
     return wxDialog::ShowModal();
 }
 
@@ -30,12 +30,12 @@ void WriteDialog::onExit(wxCommandEvent&)
 {
     // Escape arrives here too; while files are sent, verified or moved there is no way out.
     if (procedure_.mayExit())
-        setState(WriteProcedure::wsEXIT);
+        procedure_.stop();
 }
 
 void WriteDialog::onRetry(wxCommandEvent&)
 {
-    setState(WriteProcedure::wsOPEN_PORT);
+    procedure_.retry();
 }
 
 void WriteDialog::onClose(wxCloseEvent& event)
@@ -44,7 +44,7 @@ void WriteDialog::onClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
-    setState(WriteProcedure::wsEXIT);
+    procedure_.stop();
 }
 
 void WriteDialog::showInternalError(const wxString& code)

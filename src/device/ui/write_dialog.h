@@ -11,8 +11,6 @@ public:
                 long scriptLength, long style = wxDEFAULT_DIALOG_STYLE);
 
     int ShowModal() override;
-    void setState(int n) { procedure_.setState(n); }
-    void onUpdateTimer() { procedure_.onUpdateTimer(); }
     void onExit(wxCommandEvent& event);
     void onRetry(wxCommandEvent& event);
     void showInternalError(const wxString& code);

@@ -42,9 +42,7 @@ void click(FirmwareUpdateDialog* dialog, int id)
 
 bool isFinal(const FirmwareUpdateDialog* dialog)
 {
-    const int state = dialog->procedure().getState();
-    return state == FirmwareProcedure::fsCOMPLETE || state == FirmwareProcedure::fsFAILED ||
-           state == FirmwareProcedure::fsEXIT;
+    return dialog->procedure().result() != DeviceProcedure::Result::none;
 }
 
 class FirmwareUpdateDialogTest : public testing::Test {
@@ -103,7 +101,7 @@ TEST_F(FirmwareUpdateDialogTest, ShowsThePackageAndWaitsForWrite)
                                 "New router firmware\nwith two lines");
                       EXPECT_TRUE(control<wxButton>(shown, ID_FIRMWARE_WRITE)->IsEnabled());
                       EXPECT_TRUE(control<wxButton>(shown, ID_FIRMWARE_EXIT)->IsEnabled());
-                      EXPECT_EQ(shown->procedure().getState(), FirmwareProcedure::fsREADY);
+                      EXPECT_TRUE(shown->procedure().awaitsWrite());
                       return 7;
                   }));
     EXPECT_EQ(result, 7);
@@ -152,7 +150,7 @@ TEST_F(FirmwareUpdateDialogTest, WriteUpdatesTheRouterAndCloses)
                   ExpectMessage(kConfirmText, "Firmware Update", wxYES),
                   ExpectMessage(kCompleteText, "Firmware Update Complete", wxOK));
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(dialog->procedure().getState(), FirmwareProcedure::fsCOMPLETE);
+    EXPECT_EQ(dialog->procedure().result(), DeviceProcedure::Result::completed);
     // Three folders push the progress past the gauge's range; it stops at its top.
     EXPECT_EQ(gaugeAtEnd, 100);
     EXPECT_EQ(readFileBytes(routerFiles.file("bin/app.exe")), patternBytes(1200, 3));
@@ -173,16 +171,17 @@ TEST_F(FirmwareUpdateDialogTest, FrameCloseIsIgnoredWhileTheUpdateRuns)
                   ExpectDialog<FirmwareUpdateDialog>([&](FirmwareUpdateDialog* shown) {
                       click(shown, ID_FIRMWARE_WRITE);
                       EXPECT_TRUE(runEventLoopUntil(
-                          [shown] { return shown->procedure().getState() == FirmwareProcedure::fsWAIT_DATA; }, 10000));
+                          [shown] { return shown->procedure().isRunning() && shown->procedure().awaitsAnswer(); },
+                          10000));
                       EXPECT_FALSE(shown->Close());
                       click(shown, ID_FIRMWARE_EXIT); // disabled: does nothing either
-                      EXPECT_EQ(shown->procedure().getState(), FirmwareProcedure::fsWAIT_DATA);
+                      EXPECT_TRUE(shown->procedure().isRunning());
                       EXPECT_TRUE(runEventLoopUntil([shown] { return isFinal(shown); }, 30000));
                       return 0;
                   }),
                   ExpectMessage(kConfirmText, "Firmware Update", wxYES),
                   ExpectMessage(kCompleteText, "Firmware Update Complete", wxOK));
-    EXPECT_EQ(dialog->procedure().getState(), FirmwareProcedure::fsCOMPLETE);
+    EXPECT_EQ(dialog->procedure().result(), DeviceProcedure::Result::completed);
 }
 
 TEST_F(FirmwareUpdateDialogTest, FrameCloseBeforeTheUpdateExits)
@@ -190,7 +189,7 @@ TEST_F(FirmwareUpdateDialogTest, FrameCloseBeforeTheUpdateExits)
     makeDialog(maker.buildGenerated(0, -1));
     wxTEST_DIALOG(dialog->ShowModal(), ExpectDialog<FirmwareUpdateDialog>([](FirmwareUpdateDialog* shown) {
                       shown->Close();
-                      EXPECT_EQ(shown->procedure().getState(), FirmwareProcedure::fsEXIT);
+                      EXPECT_EQ(shown->procedure().result(), DeviceProcedure::Result::exited);
                       return shown->GetReturnCode();
                   }));
 }
