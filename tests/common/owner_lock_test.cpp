@@ -1,13 +1,12 @@
 #include <cerrno>
-#include <csignal>
 #include <string>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "common/owner_lock.h"
+#include "support/holding_process.h"
 #include "support/temp_dir.h"
 
 // The lock one program at a time holds on a file, naming itself to the programs it keeps out.
@@ -69,30 +68,18 @@ TEST(OwnerLock, AHolderThatIsKilledHoldsNothing)
 {
     TempDir dir;
     const std::string file = dir.file(".owner.lock");
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    if (holder == 0) {
-        OwnerLock lock;
+    HoldingProcess holder([&] {
+        static OwnerLock lock; // never released by the program: only its end lets go
         int osError = 0;
-        if (lock.take(file, &osError) != OwnerLock::Outcome::taken)
-            _exit(1);
-        const ssize_t ignored = write(ready[1], "!", 1);
-        (void)ignored;
-        pause();
-        _exit(0);
-    }
-    close(ready[1]);
-    char signal = 0;
-    ASSERT_EQ(read(ready[0], &signal, 1), 1);
-    close(ready[0]);
+        return lock.take(file, &osError) == OwnerLock::Outcome::taken;
+    });
+    ASSERT_TRUE(holder.holds());
 
     OwnerLock mine;
     int osError = 0;
     EXPECT_EQ(mine.take(file, &osError), OwnerLock::Outcome::held);
-    EXPECT_EQ(ownerLockHolder(file), "core_tests, process " + std::to_string(holder));
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(ownerLockHolder(file), "core_tests, process " + std::to_string(holder.pid()));
+    holder.end();
     EXPECT_EQ(mine.take(file, &osError), OwnerLock::Outcome::taken);
     EXPECT_EQ(ownerLockHolder(file), "core_tests, process " + std::to_string(getpid()));
 }

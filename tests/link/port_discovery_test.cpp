@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 #include "link/port_discovery.h"
 #include "link/posix_ports.h"
+#include "support/holding_process.h"
 #include "support/temp_dir.h"
 #include "support/wx_print.h"
 
@@ -258,59 +260,24 @@ TEST_F(VirtualPortsTest, ALinkWithoutALockCountsWhileItsDeviceExists)
     EXPECT_EQ(fs::read_symlink(directory + "/bridge"), device);
 }
 
-// A program of its own that announces a name and, told to end, ends without a word, as a kill -9
-// or a crash ends it: its link stays behind, pointing at a device that still exists.
-class AnnouncingProcess {
-public:
-    AnnouncingProcess(const std::string& directory, const std::string& name, const std::string& target)
-    {
-        int ready[2];
-        if (pipe(ready) != 0 || pipe(hold_) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(hold_[1]);
-            auto* left = new VirtualPortAnnouncement; // never destroyed, so never withdrawn
-            std::string error;
-            const char announced = left->announce(directory, name, target, &error) ? 1 : 0;
-            (void)!::write(ready[1], &announced, 1);
-            char end = 0;
-            (void)!::read(hold_[0], &end, 1); // until the other end closes
-            _exit(0);
-        }
-        ::close(ready[1]);
-        ::close(hold_[0]);
-        char announced = 0;
-        announced_ = ::read(ready[0], &announced, 1) == 1 && announced == 1;
-        ::close(ready[0]);
-    }
-    ~AnnouncingProcess() { end(); }
-
-    bool announced() const { return announced_; }
-    pid_t pid() const { return pid_; }
-    void end()
-    {
-        if (pid_ <= 0)
-            return;
-        ::close(hold_[1]);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int hold_[2] = {-1, -1};
-    bool announced_ = false;
-};
+// A program of its own that announces a name and ends without a word, as a kill -9 or a crash
+// ends it: its link stays behind, pointing at a device that still exists.
+std::function<bool()> announcing(const std::string& directory, const std::string& name, const std::string& target)
+{
+    return [=] {
+        static VirtualPortAnnouncement announcement; // never withdrawn by the program
+        std::string error;
+        return announcement.announce(directory, name, target, &error);
+    };
+}
 
 TEST_F(VirtualPortsTest, AnAnnouncementLastsAsLongAsItsProgram)
 {
     const std::string link = directory + "/router0";
     const std::string other = home.dir().file("other");
     writeFileBytes(other, "");
-    AnnouncingProcess program(directory, "router0", device);
-    ASSERT_TRUE(program.announced());
+    HoldingProcess program(announcing(directory, "router0", device));
+    ASSERT_TRUE(program.holds());
 
     VirtualPortAnnouncement another;
     std::string error;

@@ -19,6 +19,7 @@
 #include "link/serial_port.h"
 #include "link/port_discovery.h"
 #include "sim/pty_port.h"
+#include "support/holding_process.h"
 #include "support/temp_dir.h"
 #include "support/wx_print.h"
 
@@ -228,29 +229,17 @@ TEST_F(PtyCauses, InUseNamesTheProgramThatHoldsThePort)
 {
     for (const bool byLock : {true, false}) {
         SCOPED_TRACE(byLock ? "lock" : "exclusive mode");
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t holder = fork();
-        if (holder == 0) {
+        HoldingProcess holder([&] {
             const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-            if (fd < 0 || (byLock ? flock(fd, LOCK_EX | LOCK_NB) : ioctl(fd, TIOCEXCL)) != 0)
-                _exit(1);
-            const ssize_t ignored = write(ready[1], "!", 1);
-            (void)ignored;
-            pause();
-            _exit(0);
-        }
-        close(ready[1]);
-        char signal = 0;
-        ASSERT_EQ(read(ready[0], &signal, 1), 1);
-        close(ready[0]);
-
-        const Outcome outcome = openAndDiagnose(path);
-        kill(holder, SIGKILL);
-        waitpid(holder, nullptr, 0);
+            return fd >= 0 && (byLock ? flock(fd, LOCK_EX | LOCK_NB) : ioctl(fd, TIOCEXCL)) == 0;
+        });
+        ASSERT_TRUE(holder.holds());
 
         const wxString held =
-            wxString::Format("core_tests, process %d", static_cast<int>(holder)); // a copy of us
+            wxString::Format("core_tests, process %d", static_cast<int>(holder.pid())); // a copy of us
+        const Outcome outcome = openAndDiagnose(path);
+        holder.end();
+
         EXPECT_EQ(outcome.result, IoResult::busy);
         EXPECT_EQ(outcome.problem.holder, held);
         EXPECT_EQ(outcome.text, wxString::FromUTF8(path) + " is in use by another program (" + held +
