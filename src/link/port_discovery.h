@@ -17,11 +17,14 @@ struct SerialPortEntry {
     wxString description; // what it is: "FT232R USB UART (FTDI, A9J1X2)"; may be empty
 };
 
-// Where a POSIX system shows its ports; tests lay out trees of their own. Windows keeps its list in
-// the registry and does not look here.
+// Where the system shows its ports; tests lay out places of their own.
 struct PortScanPlaces {
+    // POSIX systems.
     std::string root = "/";   // holds sys/class/tty and dev/serial/by-id
     std::string virtualPorts; // the directory of announced ports; empty: virtualPortDirectory()
+    // Windows: the registry key whose values name the COM ports, under HKEY_LOCAL_MACHINE, or under
+    // HKEY_CURRENT_USER when it begins with "HKCU\".
+    std::string serialCommKey = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
 };
 
 // The serial ports this computer offers, sorted ascending by path. On POSIX systems in plain

@@ -63,13 +63,27 @@ std::map<wxString, wxString> friendlyNames()
     return names;
 }
 
+// Opens the key of the list for reading: under HKEY_LOCAL_MACHINE, or under HKEY_CURRENT_USER for
+// a name that begins with "HKCU\\".
+HKEY openListKey(const std::string& name)
+{
+    const std::string user = "HKCU\\";
+    const bool underUser = name.rfind(user, 0) == 0;
+    const wxString path = wxString::FromUTF8(underUser ? name.substr(user.size()) : name);
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(underUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, path.wc_str(), 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+        return nullptr;
+    return key;
+}
+
 } // namespace
 
-std::vector<SerialPortEntry> scanSerialPorts(const PortScanPlaces&)
+std::vector<SerialPortEntry> scanSerialPorts(const PortScanPlaces& places)
 {
     std::vector<SerialPortEntry> ports;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) != ERROR_SUCCESS)
+    const HKEY key = openListKey(places.serialCommKey);
+    if (!key)
         return ports;
     const std::map<wxString, wxString> names = friendlyNames();
     for (DWORD index = 0; index < kMaxPorts; ++index) {

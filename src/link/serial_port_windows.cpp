@@ -37,11 +37,11 @@ bool isRemovalError(DWORD error)
     case ERROR_BAD_COMMAND:
     case ERROR_DEVICE_NOT_CONNECTED:
     case ERROR_DEVICE_REMOVED:
+    case ERROR_DEV_NOT_EXIST:
     case ERROR_FILE_NOT_FOUND:
     case ERROR_GEN_FAILURE:
     case ERROR_INVALID_HANDLE:
     case ERROR_IO_DEVICE:
-    case ERROR_NO_SUCH_DEVICE:
     case ERROR_NOT_READY:
     case ERROR_OPERATION_ABORTED:
         return true;

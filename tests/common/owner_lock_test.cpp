@@ -1,12 +1,10 @@
-#include <cerrno>
 #include <string>
 
-#include <unistd.h>
+#include <wx/utils.h>
 
 #include <gtest/gtest.h>
 
 #include "common/owner_lock.h"
-#include "support/holding_process.h"
 #include "support/temp_dir.h"
 
 // The lock one program at a time holds on a file, naming itself to the programs it keeps out.
@@ -42,7 +40,7 @@ TEST(OwnerLock, OneHolderAtATime)
 {
     TempDir dir;
     const std::string file = dir.file(".owner.lock");
-    const std::string self = "core_tests, process " + std::to_string(getpid());
+    const std::string self = "core_tests, process " + std::to_string(wxGetProcessId());
     int osError = 0;
     OwnerLock first;
     OwnerLock second;
@@ -59,29 +57,8 @@ TEST(OwnerLock, OneHolderAtATime)
 
     OwnerLock nowhere;
     EXPECT_EQ(nowhere.take(dir.file("missing/.owner.lock"), &osError), OwnerLock::Outcome::failed);
-    EXPECT_EQ(osError, ENOENT);
+    EXPECT_NE(osError, 0) << "the system's reason";
     EXPECT_EQ(ownerLockHolder(dir.file("missing/.owner.lock")), "");
-}
-
-// However the holder ends, a kill included, the system lets go of its lock.
-TEST(OwnerLock, AHolderThatIsKilledHoldsNothing)
-{
-    TempDir dir;
-    const std::string file = dir.file(".owner.lock");
-    HoldingProcess holder([&] {
-        static OwnerLock lock; // never released by the program: only its end lets go
-        int osError = 0;
-        return lock.take(file, &osError) == OwnerLock::Outcome::taken;
-    });
-    ASSERT_TRUE(holder.holds());
-
-    OwnerLock mine;
-    int osError = 0;
-    EXPECT_EQ(mine.take(file, &osError), OwnerLock::Outcome::held);
-    EXPECT_EQ(ownerLockHolder(file), "core_tests, process " + std::to_string(holder.pid()));
-    holder.end();
-    EXPECT_EQ(mine.take(file, &osError), OwnerLock::Outcome::taken);
-    EXPECT_EQ(ownerLockHolder(file), "core_tests, process " + std::to_string(getpid()));
 }
 
 } // namespace

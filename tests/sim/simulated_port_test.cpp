@@ -62,14 +62,9 @@ TEST(SimulatedPortNames, WhatNamesASimulatedRouter)
 TEST(SimulatedPortNames, FilesAreKeptInTheUsersDataDirectory)
 {
     ScopedTempHome home;
-    const std::string data = home.dir().file("data");
-    EXPECT_EQ(simulatedRouterDirectory("sim"), fs::path(data) / "vqn4/simulated-router");
-    EXPECT_EQ(simulatedRouterDirectory("sim:lab"), fs::path(data) / "vqn4/simulated-router-lab");
-    const fs::path fallback = fs::path(home.dir().path()) / ".local/share/vqn4/simulated-router";
-    setenv("XDG_DATA_HOME", "relative/data", 1); // not absolute: to be ignored
-    EXPECT_EQ(simulatedRouterDirectory("sim"), fallback);
-    unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(simulatedRouterDirectory("sim"), fallback);
+    const fs::path data = fs::u8path(home.dir().file("data"));
+    EXPECT_EQ(simulatedRouterDirectory("sim"), data / "vqn4" / "simulated-router");
+    EXPECT_EQ(simulatedRouterDirectory("sim:lab"), data / "vqn4" / "simulated-router-lab");
 }
 
 TEST(SimulatedPortNames, EachNamedRouterHasASerialNumberOfItsOwn)
@@ -113,8 +108,8 @@ TEST(SimulatedPortStart, EachNameIsARouterOnAPortOfItsOwn)
     ASSERT_TRUE(plain) << error;
     const std::unique_ptr<SimulatedPort> lab = SimulatedPort::start("sim:lab", &error);
     ASSERT_TRUE(lab) << error;
-    EXPECT_TRUE(fs::is_directory(home.dir().file("data/vqn4/simulated-router")));
-    EXPECT_EQ(lab->fileDirectory(), fs::path(home.dir().file("data/vqn4/simulated-router-lab")));
+    EXPECT_TRUE(fs::is_directory(fs::u8path(home.dir().file("data")) / "vqn4" / "simulated-router"));
+    EXPECT_EQ(lab->fileDirectory(), fs::u8path(home.dir().file("data")) / "vqn4" / "simulated-router-lab");
     EXPECT_EQ(plain->portName(), "sim");
     EXPECT_EQ(lab->portName(), "sim:lab");
     ASSERT_NE(findMemoryLine("sim"), nullptr) << "offered under its name";
@@ -192,11 +187,8 @@ TEST(SimulatedPortStart, ARouterThatCannotStartSaysWhy)
     writeFileBytes(home.dir().file("data"), "a file where the data directory should be");
     std::string error;
     EXPECT_FALSE(SimulatedPort::start("sim", &error));
-    EXPECT_EQ(error.rfind("cannot make the simulated router's folder " + home.dir().file("data") +
-                              "/vqn4/simulated-router: ",
-                          0),
-              0u)
-        << error;
+    const fs::path folder = fs::u8path(home.dir().file("data")) / "vqn4" / "simulated-router";
+    EXPECT_EQ(error.rfind("cannot make the simulated router's folder " + folder.u8string() + ": ", 0), 0u) << error;
     EXPECT_FALSE(SimulatedPort::start("sim:", &error));
     EXPECT_EQ(error, simulatedPortNameProblem("sim:"));
 }

@@ -26,7 +26,7 @@ TempDir::~TempDir()
 
 ScopedTempHome::ScopedTempHome()
 {
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "LOCALAPPDATA"}) {
         const char* old = std::getenv(name);
         saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
     }
@@ -36,6 +36,7 @@ ScopedTempHome::ScopedTempHome()
     setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
     setenv("XDG_DATA_HOME", dir_.file("data").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", dir_.file("runtime").c_str(), 1);
+    setenv("LOCALAPPDATA", dir_.file("data").c_str(), 1); // Windows' data home
 }
 
 ScopedTempHome::~ScopedTempHome()
