@@ -83,11 +83,16 @@ IoFailure RouterSlipDriver::linkFailure() const
 
 RouterSlipDriver::Frame RouterSlipDriver::takeFrame()
 {
-    const bool accepted = response_.readFromStream(*slipInput_);
+    // A read scribbles on the message's bytes even when no frame has come, so a frame taken while
+    // nothing is awaited goes into a message of its own: the answer already judged stays whole
+    // until its owner, who may hear of it after the next tick, has read it.
+    ConfigMessage unawaited;
+    ConfigMessage& frame = status_ == RequestStatus::waiting ? response_ : unawaited;
+    const bool accepted = frame.readFromStream(*slipInput_);
     if (slipInput_->GetLastError() != wxSTREAM_EOF || slipInput_->LastRead() == 0)
         return Frame::none;
     if (accepted)
-        traceMessage("taken", response_);
+        traceMessage("taken", frame);
     return accepted ? Frame::accepted : Frame::rejected;
 }
 

@@ -219,6 +219,29 @@ TEST_F(DriverTest, AFrameWhileNothingIsAwaitedIsUsedUp)
     EXPECT_EQ(driver.getStatus(), RequestStatus::waiting);
 }
 
+// The answer stays as it was judged until the next request, whatever the ticks before its owner
+// reads it find: nothing at all, or a frame nobody awaits.
+TEST_F(DriverTest, TheAnswerJudgedStaysUntilTheNextRequest)
+{
+    driver.start();
+    driver.sendRequest(request('V', 1), true, 4000);
+    port.incoming = answerFrame(1, 'v', "VQN4 2.1");
+    driver.Notify();
+    ASSERT_EQ(driver.getStatus(), RequestStatus::ok);
+    for (const std::string& later : {std::string(), answerFrame(9, 'x'), std::string()}) {
+        port.incoming = later;
+        driver.Notify();
+        EXPECT_EQ(driver.getStatus(), RequestStatus::ok);
+        const ConfigMessage answer = driver.getResponse();
+        EXPECT_TRUE(answer.isValid());
+        EXPECT_EQ(answer.getSequence(), 1);
+        EXPECT_EQ(answer.getCommand(), 'v');
+        wxString version;
+        answer.getPayloadString(version, 0);
+        EXPECT_EQ(version, "VQN4 2.1");
+    }
+}
+
 TEST_F(DriverTest, StoppedTakesNothingAndStartPicksUpWhatWaited)
 {
     driver.start();
