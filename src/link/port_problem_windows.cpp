@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "link/windows_ports.h"
+
 namespace {
 
 // What a failed open's error says about the port.
@@ -27,12 +29,21 @@ const struct {
 };
 
 // What a name that is no port names.
-wxString nameKind(const wxString& port)
+wxString nameKindText(const wxString& port)
 {
-    const DWORD attributes = GetFileAttributesW(port.wc_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || port.StartsWith("\\\\.\\"))
+    switch (windowsport::nameKind(windowsport::devicePath(port))) {
+    case windowsport::NameKind::regularFile:
+        return "a regular file";
+    case windowsport::NameKind::directory:
+        return "a directory";
+    case windowsport::NameKind::pipe:
+        return "a pipe";
+    case windowsport::NameKind::device:
         return "a device that is not a serial port";
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? "a directory" : "a regular file";
+    case windowsport::NameKind::missing:
+        break;
+    }
+    return "not a device";
 }
 
 } // namespace
@@ -50,7 +61,7 @@ PortCause openFailureCause(int osError)
 void explain(PortProblem& problem)
 {
     if (problem.cause == PortCause::notSerial)
-        problem.kind = nameKind(problem.port);
+        problem.kind = nameKindText(problem.port);
 }
 
 wxString errorText(int osError)

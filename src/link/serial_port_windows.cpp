@@ -10,23 +10,9 @@
 
 #include "link/input_notice.h"
 #include "link/system_serial_line.h"
+#include "link/windows_ports.h"
 
 namespace {
-
-// "COM3" (any case, any number) names the device "\\.\COM3", the form every COM port opens by
-// (from COM10 on, the only one); any other name is taken as it is.
-std::wstring devicePath(const wxString& name)
-{
-    const std::wstring wide = name.ToStdWstring();
-    const bool comPort = wide.size() > 3 && _wcsnicmp(wide.c_str(), L"COM", 3) == 0 &&
-                         wide.find_first_not_of(L"0123456789", 3) == std::wstring::npos;
-    return comPort ? L"\\\\.\\" + wide : wide;
-}
-
-bool isDevicePath(const std::wstring& path)
-{
-    return path.rfind(L"\\\\.\\", 0) == 0;
-}
 
 // The errors of a port whose adapter was unplugged, or whose driver gave up on it: the run ends at
 // once, as on a line that hung up.
@@ -120,11 +106,13 @@ IoResult ComPort::open(const wxString& deviceName, const SerialSettings& setting
     if (deviceName.empty())
         return fail(IoResult::badName, 0);
 
-    // A file or a folder is no port, whatever it holds: it is not opened at all.
-    const std::wstring path = devicePath(deviceName);
-    const DWORD attributes = isDevicePath(path) ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        return fail(IoResult::notSerial, (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ERROR_DIRECTORY : ERROR_NOT_SUPPORTED);
+    // A file, a folder or a pipe is no port, whatever it holds: it is not opened at all.
+    const std::wstring path = windowsport::devicePath(deviceName);
+    const windowsport::NameKind kind = windowsport::nameKind(path);
+    if (kind == windowsport::NameKind::directory)
+        return fail(IoResult::notSerial, ERROR_DIRECTORY);
+    if (kind == windowsport::NameKind::regularFile || kind == windowsport::NameKind::pipe)
+        return fail(IoResult::notSerial, ERROR_NOT_SUPPORTED);
 
     // No sharing: while this program has the port, another that opens it is refused.
     const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
