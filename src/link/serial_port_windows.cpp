@@ -14,13 +14,14 @@
 
 namespace {
 
-// The errors of a port whose adapter was unplugged, or whose driver gave up on it: the run ends at
-// once, as on a line that hung up.
+// The errors of a port whose adapter was unplugged, whose driver gave up on it, or whose other end
+// closed (a port that a program provides): the run ends at once, as on a line that hung up.
 bool isRemovalError(DWORD error)
 {
     switch (error) {
     case ERROR_ACCESS_DENIED:
     case ERROR_BAD_COMMAND:
+    case ERROR_BROKEN_PIPE:
     case ERROR_DEVICE_NOT_CONNECTED:
     case ERROR_DEVICE_REMOVED:
     case ERROR_DEV_NOT_EXIST:
