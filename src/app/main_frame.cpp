@@ -430,8 +430,9 @@ void MainFrame::updateStatusBar()
     SetStatusText(engineeringMode ? "ENG" : "", 1);
 }
 
-void MainFrame::showInternalError(const wxString& code)
+void MainFrame::showInternalError(InternalError error)
 {
+    const wxString code = internalErrorCode(error);
     wxMessageBox("An error has occured that may indicate a lack of available memory.\n"
                  "Try closing down any other running applications, then try again."
                  "(Internal error # " + code + ")",

@@ -7,6 +7,7 @@
 #include <wx/arrstr.h>
 #include <wx/frame.h>
 
+#include "common/internal_errors.h"
 #include "config/config_pool.h"
 #include "config/config_schema.h"
 #include "config/editing_rules.h"
@@ -101,7 +102,7 @@ public:
     // the ports are listed anew from there, the first one chosen, as at start-up.
     void setPortScanPlaces(const PortScanPlaces& places);
     void updateStatusBar();
-    void showInternalError(const wxString& code);
+    void showInternalError(InternalError error);
     void loadSettings();
     void saveSettings();
 

@@ -57,7 +57,7 @@ public:
         wxMessageBox(kRouteTableInvalidText, kRouteTableInvalidCaption, wxOK | wxICON_ERROR | wxCENTRE, frame_);
     }
 
-    void showInternalError(const wxString& code) override { frame_->showInternalError(code); }
+    void showInternalError(InternalError error) override { frame_->showInternalError(error); }
 
     bool acceptPreview(const WriteBlocks& blocks) override
     {

@@ -50,3 +50,8 @@ wxString internalErrorCode(InternalError error)
     }
     return "??000";
 }
+
+wxString memoryShortText(const wxString& doing, InternalError error)
+{
+    return doing + "This may indicate a lack of available memory\n(Internal error # " + internalErrorCode(error) + ")";
+}

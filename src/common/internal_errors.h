@@ -36,3 +36,7 @@ const InternalErrorEntry* internalErrorTable(std::size_t* count);
 
 // The code the user sees for the error: "fu001".
 wxString internalErrorCode(InternalError error);
+
+// The box text of a procedure's internal error: what it was doing (its own lines, each ended by
+// a line break), then that memory may be short, and the code.
+wxString memoryShortText(const wxString& doing, InternalError error);

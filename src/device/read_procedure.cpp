@@ -9,6 +9,7 @@
 
 #include "common/app_globals.h"
 #include "common/crc16.h"
+#include "common/internal_errors.h"
 #include "config/config_schema.h"
 #include "device/device_info.h"
 #include "link/router_requests.h"
@@ -66,17 +67,30 @@ ReadProcedure::ReadProcedure(RouterPort& port, ConfigurationPool& pool, Procedur
 {
 }
 
-wxString ReadProcedure::internalErrorText(const wxString& code)
+wxString ReadProcedure::internalErrorText(InternalError error)
 {
-    return "An an internal error occured while reading the\n"
-           "configuration from the device.\n"
-           "This may indicate a lack of available memory\n"
-           "(Internal error # " + code + ")";
+    return memoryShortText("An an internal error occured while reading the\n"
+                           "configuration from the device.\n",
+                           error);
 }
 
-void ReadProcedure::showInternalError(const wxString& code)
+void ReadProcedure::fetchAlso(const std::vector<wxString>& deviceNames)
 {
-    view_.showMessage(internalErrorText(code), "Internal Error # " + code, BoxKind::error);
+    heldFiles_.clear();
+    heldFiles_.emplace_back().deviceName = kMetaConfigDeviceName;
+    for (const wxString& name : deviceNames)
+        heldFiles_.emplace_back().deviceName = name;
+}
+
+const wxString& ReadProcedure::fetchedName() const
+{
+    return fetchesMore() ? heldFiles_[fileIndex_].deviceName : kMetaConfigDeviceName;
+}
+
+void ReadProcedure::showInternalError(InternalError error)
+{
+    const wxString code = internalErrorCode(error);
+    view_.showMessage(internalErrorText(error), "Internal Error # " + code, BoxKind::error);
 }
 
 void ReadProcedure::showProgress()
@@ -92,12 +106,17 @@ void ReadProcedure::prepareRun()
     serialNumber_.clear();
     channelCount_ = 0;
     progress_ = 0;
+    fileIndex_ = 0;
+    for (HeldFile& file : heldFiles_) {
+        file.missing = false;
+        file.bytes.clear();
+    }
     clearForRun();
 }
 
 ConfigMessage ReadProcedure::attributesRequest()
 {
-    return RouterRequest::attributes(nextSequence(), kMetaConfigDeviceName);
+    return RouterRequest::attributes(nextSequence(), fetchedName());
 }
 
 ConfigMessage ReadProcedure::firstPieceRequest()
@@ -105,7 +124,7 @@ ConfigMessage ReadProcedure::firstPieceRequest()
     bytesReceived_ = 0;
     emptyPieces_ = 0;
     configData_ = std::make_unique<wxMemoryOutputStream>();
-    return RouterRequest::firstPiece(nextSequence(), kMetaConfigDeviceName);
+    return RouterRequest::firstPiece(nextSequence(), fetchedName());
 }
 
 ConfigMessage ReadProcedure::nextPieceRequest()
@@ -163,6 +182,11 @@ ReadProcedure::Step ReadProcedure::onAttributes()
     wxDateTime written;
     answer.getTimestamp(written);
     const int flags = answer.getFlags();
+    if ((flags & ConfigMessage::kFileMissing) && fetchesMore()) {
+        heldFiles_[fileIndex_].missing = true;
+        log(fetchedName() + " is missing\n");
+        return nextHeldFile();
+    }
     if (flags & ConfigMessage::kFileMissing) {
         showFailure(DeviceError::configMissing, "**FAILED** : Config file missing\n");
         return Step::exited;
@@ -175,13 +199,16 @@ ReadProcedure::Step ReadProcedure::onAttributes()
                                     configLength_, kMaxConfigBytes));
         return Step::failed;
     }
-    log("Configuration ");
+    log(fileIndex_ == 0 ? wxString("Configuration ") : fetchedName() + " ");
     log(wxString::Format("(%ld bytes)", configLength_));
     log(" written on ");
     log(written.IsValid() ? written.Format("%X %x") : wxString());
     log("\n");
-    progress_ += kStepPoints;
-    showProgress();
+    // The gauge follows the meta-configuration only: the files after it are small and quick.
+    if (fileIndex_ == 0) {
+        progress_ += kStepPoints;
+        showProgress();
+    }
     return Step::firstPiece;
 }
 
@@ -204,16 +231,18 @@ ReadProcedure::Step ReadProcedure::onPiece()
     if (emptyPieces_ > kMaxEmptyPieces)
         return badPiece(wxString::Format("The router sent %d pieces in a row without data.", emptyPieces_));
     // A router that reports an empty file gives no fraction to show; the gauge then jumps to
-    // 100 with the last piece.
-    if (configLength_ > 0)
-        progress_ = 3 * kStepPoints +
-                    static_cast<int>(static_cast<double>(bytesReceived_) / configLength_ * kFilePoints);
-    else if (!morePieces)
-        progress_ = kGaugeRange;
-    showProgress();
+    // 100 with the last piece. The files fetched after the meta-configuration leave it there.
+    if (fileIndex_ == 0) {
+        if (configLength_ > 0)
+            progress_ = 3 * kStepPoints +
+                        static_cast<int>(static_cast<double>(bytesReceived_) / configLength_ * kFilePoints);
+        else if (!morePieces)
+            progress_ = kGaugeRange;
+        showProgress();
+    }
     answer.writePayloadToStream(*configData_, 1, -1);
     if (configData_->GetLastError() != wxSTREAM_NO_ERROR) {
-        showInternalError("rd001");
+        showInternalError(InternalError::readDataUncollected);
         return Step::failed;
     }
     wxLogDebug("Get Cfg File: got %ld / %ld bytes so far", bytesReceived_, configLength_);
@@ -235,7 +264,7 @@ ReadProcedure::Step ReadProcedure::checkData()
     try {
         buffer.resize(length);
     } catch (const std::bad_alloc&) {
-        showInternalError("rd002");
+        showInternalError(InternalError::readCheckBufferMissing);
         return Step::failed;
     }
     if (length > 0)
@@ -246,9 +275,20 @@ ReadProcedure::Step ReadProcedure::checkData()
     if (crc != routerCrc_)
         return fail(DeviceError::configCorrupt, "**FAILED** : Configuration data failed CRC check.\n");
 
+    if (fetchesMore())
+        heldFiles_[fileIndex_].bytes.assign(buffer.begin(), buffer.end());
+    if (fileIndex_ > 0)
+        return nextHeldFile();
+
     configNotRead_ = false;
     wxMemoryInputStream input(buffer.data(), buffer.size());
     const ConfigPoolStatus status = pool_.readValuesFromStream(input);
     itemsInError_ = status != ConfigPoolStatus::noError && status != ConfigPoolStatus::incompleteRead;
-    return Step::completed;
+    return fetchesMore() ? nextHeldFile() : Step::completed;
+}
+
+ReadProcedure::Step ReadProcedure::nextHeldFile()
+{
+    ++fileIndex_;
+    return fileIndex_ < heldFiles_.size() ? Step::attributes : Step::completed;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <wx/mstream.h>
 
+#include "common/internal_errors.h"
 #include "config/config_pool.h"
 #include "device/device_procedure.h"
 
@@ -28,14 +31,28 @@ public:
     long channelCount() const { return channelCount_; }
     int progress() const { return progress_; }
 
+    // A file fetched after the meta-configuration, as the router holds it.
+    struct HeldFile {
+        wxString deviceName;
+        bool missing = false;
+        std::string bytes;
+    };
+
+    // Before start(): fetch these files too, each after the meta-configuration, the meta-
+    // configuration's own bytes kept as well (heldFiles() has it first). A file the router does
+    // not have is then recorded as missing and the run goes on, the meta-configuration's too.
+    void fetchAlso(const std::vector<wxString>& deviceNames);
+    // Once a completed run has ended: every file fetched, the meta-configuration first.
+    const std::vector<HeldFile>& heldFiles() const { return heldFiles_; }
+
     // The text of the read procedure's internal-error box for a code.
-    static wxString internalErrorText(const wxString& code);
+    static wxString internalErrorText(InternalError error);
 
 private:
     static const Row kSteps[];
 
     void prepareRun() override;
-    void showInternalError(const wxString& code);
+    void showInternalError(InternalError error);
     void showProgress();
     ConfigMessage attributesRequest();
     ConfigMessage firstPieceRequest();
@@ -46,6 +63,9 @@ private:
     Step onPiece();
     Step badPiece(const wxString& reason);
     Step checkData();
+    Step nextHeldFile();
+    bool fetchesMore() const { return !heldFiles_.empty(); }
+    const wxString& fetchedName() const;
     bool keepsIdentity(const wxString& key, const wxString& value, DeviceError error, const wxString& logLine);
 
     ConfigurationPool& pool_;
@@ -55,6 +75,9 @@ private:
     int emptyPieces_ = 0;
     int progress_ = 0;
     std::unique_ptr<wxMemoryOutputStream> configData_;
+    // With fetchAlso: every file of the run, and the one being fetched.
+    std::vector<HeldFile> heldFiles_;
+    size_t fileIndex_ = 0;
     wxString firmwareVersion_;
     wxString serialNumber_;
     long channelCount_ = 0;

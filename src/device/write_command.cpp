@@ -49,7 +49,7 @@ WriteCommandResult runWriteCommand(ConfigurationPool& pool, WriteCommandFront& f
     for (const auto& copy : copies) {
         copy.block = copyBlock(copy.buffer, copy.length);
         if (!copy.block) {
-            front.showInternalError(internalErrorCode(copy.error));
+            front.showInternalError(copy.error);
             return WriteCommandResult::stopped;
         }
     }

@@ -6,6 +6,7 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include "common/internal_errors.h"
 #include "config/config_pool.h"
 
 // The three files of a configuration write, each in a block of its own, as the write procedure
@@ -26,9 +27,8 @@ public:
 
     // The route table does not compile (its messages): the command stops.
     virtual void refuseRouteTable(const wxArrayString& errors) = 0;
-    // A block could not be had ("mc004" meta-configuration, "mc002" router configuration, "mc003"
-    // driver script): the command stops.
-    virtual void showInternalError(const wxString& code) = 0;
+    // A block could not be had (one error per file): the command stops.
+    virtual void showInternalError(InternalError error) = 0;
     // In engineering mode the files are shown before anything is sent; false stops the command.
     virtual bool acceptPreview(const WriteBlocks& blocks) = 0;
     // Runs the write procedure over the blocks to its end; true when the router took them all.

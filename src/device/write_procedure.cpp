@@ -109,12 +109,11 @@ WriteProcedure::WriteProcedure(RouterPort& port, ConfigurationPool& pool, Proced
     }
 }
 
-wxString WriteProcedure::internalErrorText(const wxString& code)
+wxString WriteProcedure::internalErrorText(InternalError error)
 {
-    return "An internal error occured while preparing the\n"
-           "configuration for the device.\n"
-           "This may indicate a lack of available memory\n"
-           "(Internal error # " + code + ")";
+    return memoryShortText("An internal error occured while preparing the\n"
+                           "configuration for the device.\n",
+                           error);
 }
 
 bool WriteProcedure::isTransferring() const

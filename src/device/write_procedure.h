@@ -5,6 +5,7 @@
 
 #include <wx/mstream.h>
 
+#include "common/internal_errors.h"
 #include "config/config_pool.h"
 #include "device/device_procedure.h"
 
@@ -42,7 +43,7 @@ public:
     bool mayExit() const override { return !isTransferring(); }
     long totalBytes() const { return totalBytes_; }
 
-    static wxString internalErrorText(const wxString& code);
+    static wxString internalErrorText(InternalError error);
 
 private:
     static const Row kSteps[];

@@ -85,7 +85,7 @@ bool writeDriverScript(const ConfigurationPool& pool, wxOutputStream& output, co
     lines.add("::");
     lines.add(":: VQN4 Channel driver and router process execution script");
     lines.add("::");
-    lines.add(":: This file was automatically generated on " + formatGenerationDate(now));
+    lines.add(wxString(":: ") + kGeneratedOnText + formatGenerationDate(now));
     lines.add("::");
     lines.add(":: Do not manually edit this file, changes will not be preserved");
     lines.add(":: by the router configuration tool");

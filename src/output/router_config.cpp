@@ -27,7 +27,7 @@ bool writeRouterConfiguration(const ConfigurationPool& pool, wxOutputStream& out
     lines.add(rule);
     lines.add("; VQN4 Router Configuration File.");
     lines.add(";");
-    lines.add("; This file was automatically generated on " + formatGenerationDate(now));
+    lines.add(wxString("; ") + kGeneratedOnText + formatGenerationDate(now));
     lines.add(";");
     lines.add("; Do not manually edit this file, changes will not be preserved");
     lines.add("; by the router configuration tool");

@@ -265,7 +265,7 @@ TEST_F(MainFrameTest, NewResetsEveryChannelAndClearsTheRoutes)
 TEST_F(MainFrameTest, InternalErrorNamesItsCode)
 {
     open();
-    wxTEST_DIALOG(frame->showInternalError("mc004"),
+    wxTEST_DIALOG(frame->showInternalError(InternalError::metaConfigurationBlock),
                   ExpectMessage("An error has occured that may indicate a lack of available memory.\n"
                                 "Try closing down any other running applications, then try again.(Internal error # mc004)",
                                 "Internal Error # mc004", wxOK));

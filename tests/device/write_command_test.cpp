@@ -27,7 +27,10 @@ public:
         steps.push_back("refused");
         routeErrors = errors;
     }
-    void showInternalError(const wxString& code) override { steps.push_back("internal " + code.ToStdString()); }
+    void showInternalError(InternalError error) override
+    {
+        steps.push_back("internal " + internalErrorCode(error).ToStdString());
+    }
     bool acceptPreview(const WriteBlocks& blocks) override
     {
         steps.push_back("preview");

@@ -58,6 +58,22 @@ std::string configurationFile(const std::function<void(ConfigurationPool&)>& edi
     return savedConfigurationBytes(pool);
 }
 
+// A JSON document on one line: its line breaks and the indentation after them gone.
+std::string compactJson(const std::string& json)
+{
+    std::string compact;
+    bool lineStart = false;
+    for (const char ch : json) {
+        if (ch == '\n')
+            lineStart = true;
+        else if (!(lineStart && ch == ' ')) {
+            lineStart = false;
+            compact += ch;
+        }
+    }
+    return compact;
+}
+
 // The text a device error prints: its caption, ": " and the table text.
 std::string deviceErrorLine(int number)
 {
@@ -734,8 +750,8 @@ TEST_F(Vqn4ProgramTest, BadUsageEndsWithStatusTwo)
     EXPECT_EQ(vqn4({"render", file, "--meta"}, {{"SOURCE_DATE_EPOCH", "yesterday"}}).status, 2);
 }
 
-// Verify fails, with the reason in its JSON, for a router whose configuration Read would not keep
-// or cannot read, and never lists differences then.
+// Verify fails, with the reason in its JSON, for a router whose configuration Read would not keep,
+// and never lists differences then.
 TEST_F(Vqn4ProgramTest, VerifyFailsWhenTheRouterConfigurationIsNotKept)
 {
     const std::string file = saved("site.mtb", configurationFile());
@@ -743,40 +759,111 @@ TEST_F(Vqn4ProgramTest, VerifyFailsWhenTheRouterConfigurationIsNotKept)
     badChecksum.replace(badChecksum.rfind("CheckSum=") + 9, 4, "abcd");
     const struct {
         const char* name;
-        std::string stored; // empty: nothing stored
+        std::string stored;
         std::string reason;
         std::string message;
     } cases[] = {
-        {"matches", configurationFile(), "", ""},
         {"checksum", badChecksum, deviceErrorLine(9), deviceErrorLine(9)},
         {"items in error", "Parity1=none\r\n" + configurationFile(),
          "the configuration on the router has items in error:\nLine 1: Value specified for channel 1 parity is not "
          "allowed.",
          "Line 1: Value specified for channel 1 parity is not allowed."},
-        {"nothing stored", "", "the configuration could not be read from the router", deviceErrorLine(5)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove(rig.file("mconfig.mtb"));
-        if (!c.stored.empty())
-            writeFileBytes(rig.file("mconfig.mtb"), c.stored);
+        writeFileBytes(rig.file("mconfig.mtb"), c.stored);
         const ProgramRun text = onRouter("verify", {file});
         const ProgramRun json = onRouter("verify", {"--json", file});
-        if (c.reason.empty()) {
-            EXPECT_EQ(text.status, 0) << text.err;
-            EXPECT_EQ(text.out, "");
-            EXPECT_NE(json.out.find("\"result\": \"matches\""), std::string::npos) << json.out;
-            continue;
-        }
         EXPECT_EQ(text.status, 1);
         EXPECT_EQ(text.out, "") << "no differences listed for a router that was not read";
         EXPECT_NE(text.err.find(c.message), std::string::npos) << text.err;
         EXPECT_EQ(json.status, 1);
         EXPECT_NE(json.out.find("\"result\": \"failed\""), std::string::npos) << json.out;
+        EXPECT_NE(json.out.find("\"files\": []"), std::string::npos) << json.out;
         const std::string reason = jsonString(wxString::FromUTF8(c.reason));
         EXPECT_NE(json.out.find("\"reason\": " + reason.substr(0, reason.size() - 1)), std::string::npos)
             << json.out;
     }
+}
+
+// Verify reads back every file the router runs on and compares each with what Write sends: the
+// generation date aside, byte for byte.
+TEST_F(Vqn4ProgramTest, VerifyComparesEveryFileTheRouterRuns)
+{
+    const std::string file = saved("site.mtb", configurationFile());
+    const std::string routeLine = "[RouteMap]\r\n1 0 2 \r\n";
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+        const char* states; // of mconfig.mtb, vqn4.cfg and vqn4.bat
+        std::string textLine; // on standard error
+        std::string jsonFile;
+    } cases[] = {
+        {"written at another time", [] {}, "equal equal equal", "", ""},
+        {"one route line changed",
+         [&] {
+             std::string router = stored("vqn4.cfg");
+             const size_t at = router.find(routeLine);
+             ASSERT_NE(at, std::string::npos);
+             router.replace(at + routeLine.size() - 4, 1, "3");
+             writeFileBytes(rig.file("vqn4.cfg"), router);
+         },
+         "equal differs equal", "vqn4: vqn4.cfg differs at line ",
+         "{\"name\": \"vqn4.cfg\",\"state\": \"differs\",\"line\": "},
+        {"driver script missing", [&] { fs::remove(rig.file("vqn4.bat")); }, "equal equal missing",
+         "vqn4: vqn4.bat is missing on the router", "{\"name\": \"vqn4.bat\",\"state\": \"missing\"}"},
+        {"nothing stored",
+         [&] {
+             for (const char* name : {"mconfig.mtb", "vqn4.cfg", "vqn4.bat"})
+                 fs::remove(rig.file(name));
+         },
+         "missing missing missing", "vqn4: mconfig.mtb is missing on the router", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Written at a time other than the one verify renders at.
+        const ProgramRun write = vqn4({"write", "--port", rig.simulator->portPath(), file},
+                                      {{"SOURCE_DATE_EPOCH", "1000000000"}});
+        ASSERT_EQ(write.status, 0) << write.err;
+        ASSERT_NE(stored("vqn4.cfg").find(" 2001\r\n"), std::string::npos);
+        c.damage();
+        const ProgramRun text = onRouter("verify", {file});
+        const ProgramRun run = onRouter("verify", {"--json", file});
+        const std::string json = compactJson(run.out);
+        const bool equal = std::string(c.states) == "equal equal equal";
+        EXPECT_EQ(text.status, equal ? 0 : 1) << text.err;
+        EXPECT_EQ(run.status, text.status);
+        EXPECT_EQ(text.out, "") << "no item or route differs";
+        EXPECT_NE(text.err.find(c.textLine), std::string::npos) << text.err;
+        EXPECT_NE(json.find(c.jsonFile), std::string::npos) << json;
+        EXPECT_NE(json.find(equal ? "\"result\": \"matches\"" : "\"result\": \"differs\""), std::string::npos) << json;
+        std::string states;
+        for (const char* name : {"mconfig.mtb", "vqn4.cfg", "vqn4.bat"}) {
+            const std::string member = "{\"name\": \"" + std::string(name) + "\",\"state\": \"";
+            const size_t at = json.find(member);
+            ASSERT_NE(at, std::string::npos) << json;
+            const size_t begin = at + member.size();
+            states += (states.empty() ? "" : " ") + json.substr(begin, json.find('"', begin) - begin);
+        }
+        EXPECT_EQ(states, c.states);
+    }
+
+    // The differing line is named with both texts.
+    ASSERT_EQ(onRouter("write", {file}).status, 0);
+    std::string router = stored("vqn4.cfg");
+    const size_t at = router.find(routeLine);
+    ASSERT_NE(at, std::string::npos);
+    const int line = static_cast<int>(std::count(router.begin(), router.begin() + at, '\n')) + 2;
+    router.replace(at + routeLine.size() - 4, 1, "3");
+    writeFileBytes(rig.file("vqn4.cfg"), router);
+    const ProgramRun text = onRouter("verify", {file});
+    EXPECT_NE(text.err.find("vqn4: vqn4.cfg differs at line " + std::to_string(line) + ": \"1 0 2 \" -> \"1 0 3 \""),
+              std::string::npos)
+        << text.err;
+    const std::string json = compactJson(onRouter("verify", {"--json", file}).out);
+    EXPECT_NE(json.find("\"line\": " + std::to_string(line) + ",\"file\": \"1 0 2 \",\"router\": \"1 0 3 \""),
+              std::string::npos)
+        << json;
 }
 
 TEST_F(Vqn4ProgramTest, EveryCommandHasHelp)

@@ -137,8 +137,10 @@ int routerJobs(Invocation& run, RouterJobs* jobs);
 void runJobs(Console& console, const RouterJobs& jobs);
 
 // Reads the configuration from every job's router side by side, as the Read command does, each
-// into a pool of its own (in the jobs' order), until every read has ended.
-std::vector<std::unique_ptr<ConfigurationPool>> readRouters(Console& console, const RouterJobs& jobs);
+// into a pool of its own (in the jobs' order), until every read has ended; each read fetches the
+// files named in alsoFetch as well (ReadProcedure::fetchAlso).
+std::vector<std::unique_ptr<ConfigurationPool>> readRouters(Console& console, const RouterJobs& jobs,
+                                                            const std::vector<wxString>& alsoFetch = {});
 // Once a read has ended: the decisions after the read, taken by questions. False when the
 // pool is not to be kept.
 bool finishRead(RouterJob& job, ConfigurationPool& pool, ReadQuestions& questions);

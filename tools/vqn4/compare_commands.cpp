@@ -1,9 +1,14 @@
 // The subcommands that compare configurations: diff of two files, and verify of a router against
 // the file written to it.
 
+#include <algorithm>
 #include <map>
+#include <optional>
+
+#include <wx/mstream.h>
 
 #include "vqn4/commands.h"
+#include "common/app_globals.h"
 #include "config/config_edit.h"
 #include "config/config_schema.h"
 #include "device/device_errors.h"
@@ -11,6 +16,7 @@
 #include "device/read_procedure.h"
 #include "vqn4/json_writer.h"
 #include "link/serial_port.h"
+#include "output/output_text.h"
 #include "output/write_files.h"
 #include "routing/route_compiler.h"
 #include "routing/route_table_edit.h"
@@ -165,11 +171,28 @@ public:
     wxString reason;
 };
 
+// One of the files a router holds, beside the one Write would send it now.
+struct FileVerdict {
+    enum class State { equal, differs, missing };
+    wxString name; // as the router names it, without the leading backslash
+    State state = State::equal;
+    LineDifference difference; // differs
+};
+
+const char* stateName(FileVerdict::State state)
+{
+    return state == FileVerdict::State::equal ? "equal" : state == FileVerdict::State::differs ? "differs" : "missing";
+}
+
 struct VerifyOutcome {
     enum class Result { matches, differs, failed };
     Result result = Result::failed;
     wxString reason; // when failed
+    // Between the file's items and routes and those the router's meta-configuration holds, when
+    // the router has one.
+    bool configurationCompared = false;
     Differences differences;
+    std::vector<FileVerdict> files;
 };
 
 const char* resultName(VerifyOutcome::Result result)
@@ -179,36 +202,117 @@ const char* resultName(VerifyOutcome::Result result)
                                               : "failed";
 }
 
-// Once the read of a router has ended: what it holds compared with the configuration expected,
-// as Write would have left it. The identity Read takes from the router (firmware version, serial
-// number, channel count) is not compared.
-VerifyOutcome verifyRead(RouterJob& job, ConfigurationPool& found, ConfigurationPool& expected)
+// The three files Write would send the router now, in the order the router keeps them.
+struct ExpectedFiles {
+    std::string meta;
+    std::string router;
+    std::string script;
+};
+
+std::string bufferBytes(const wxMemoryOutputStream& buffer)
+{
+    std::string bytes(buffer.GetLength(), '\0');
+    if (!bytes.empty())
+        buffer.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+// False, with the route messages said, when Write would refuse the file: no router can hold it.
+bool expectedFiles(Invocation& run, ConfigurationPool& pool, ExpectedFiles* files)
+{
+    wxMemoryOutputStream router;
+    wxMemoryOutputStream script;
+    wxMemoryOutputStream meta;
+    wxArrayString routeErrors;
+    if (!writeConfigurationFiles(pool, router, script, meta, &routeErrors)) {
+        run.console.error(captioned(kRouteTableInvalidCaption, kRouteTableInvalidText));
+        printErrors(run.console, routeErrors);
+        return false;
+    }
+    *files = {bufferBytes(meta), bufferBytes(router), bufferBytes(script)};
+    return true;
+}
+
+FileVerdict fileVerdict(const ReadProcedure::HeldFile& held, const std::string& expected)
+{
+    FileVerdict verdict;
+    verdict.name = held.deviceName.AfterFirst('\\');
+    if (held.missing) {
+        verdict.state = FileVerdict::State::missing;
+    } else if (const std::optional<LineDifference> difference = firstDifference(expected, held.bytes)) {
+        verdict.state = FileVerdict::State::differs;
+        verdict.difference = *difference;
+    }
+    return verdict;
+}
+
+// Once the read of a router has ended: each file it holds compared with the one Write would send
+// it now, and the meta-configuration's items and routes with the file's. The identity Read takes
+// from the router (firmware version, serial number, channel count) is not compared as an item.
+VerifyOutcome verifyRead(RouterJob& job, ConfigurationPool& found, ConfigurationPool& expected,
+                         const ExpectedFiles& expectedBytes)
 {
     VerifyOutcome outcome;
-    VerifyReadQuestions questions;
-    if (!finishRead(job, found, questions)) {
-        outcome.reason =
-            questions.reason.empty() ? wxString("the configuration could not be read from the router") : questions.reason;
+    const auto& read = static_cast<const ReadProcedure&>(*job.procedure);
+    if (read.result() != DeviceProcedure::Result::completed) {
+        outcome.reason = "the configuration could not be read from the router";
         return outcome;
     }
-    outcome.differences = compareConfigurations(
-        expected, found, {ConfigKey::FirmwareVersion, ConfigKey::Serial, ConfigKey::ChannelCount});
-    outcome.result = outcome.differences.empty() ? VerifyOutcome::Result::matches : VerifyOutcome::Result::differs;
+    const std::vector<ReadProcedure::HeldFile>& held = read.heldFiles();
+    const std::string* const expectedInOrder[] = {&expectedBytes.meta, &expectedBytes.router, &expectedBytes.script};
+    for (size_t i = 0; i < held.size() && i < std::size(expectedInOrder); ++i)
+        outcome.files.push_back(fileVerdict(held[i], *expectedInOrder[i]));
+
+    if (!held.front().missing) {
+        VerifyReadQuestions questions;
+        if (!finishRead(job, found, questions)) {
+            outcome.reason = questions.reason.empty() ? wxString("the configuration could not be read from the router")
+                                                      : questions.reason;
+            outcome.files.clear();
+            return outcome;
+        }
+        outcome.configurationCompared = true;
+        outcome.differences = compareConfigurations(
+            expected, found, {ConfigKey::FirmwareVersion, ConfigKey::Serial, ConfigKey::ChannelCount});
+    }
+    const bool allEqual = std::all_of(outcome.files.begin(), outcome.files.end(),
+                                      [](const FileVerdict& file) { return file.state == FileVerdict::State::equal; });
+    outcome.result = allEqual && outcome.differences.empty() ? VerifyOutcome::Result::matches
+                                                             : VerifyOutcome::Result::differs;
     return outcome;
 }
 
+wxString quotedLine(const wxString& line, bool ended)
+{
+    return ended ? wxString("(end of file)") : wxString::FromUTF8(jsonString(line));
+}
+
 // An outcome's members in a JSON document after its result: whether it matches, why it failed,
-// the differences.
+// each file's state, the differences.
 void jsonOutcome(JsonWriter& json, const VerifyOutcome& outcome)
 {
     json.member("matches", outcome.result == VerifyOutcome::Result::matches);
     json.key("reason");
     outcome.result == VerifyOutcome::Result::failed ? json.value(outcome.reason) : json.null();
+    json.key("files").beginArray();
+    for (const FileVerdict& file : outcome.files) {
+        json.beginObject().member("name", file.name).member("state", stateName(file.state));
+        if (file.state == FileVerdict::State::differs) {
+            const LineDifference& difference = file.difference;
+            json.member("line", difference.line).key("file");
+            difference.generatedEnded ? json.null() : json.value(difference.generated);
+            json.key("router");
+            difference.heldEnded ? json.null() : json.value(difference.held);
+        }
+        json.endObject();
+    }
+    json.endArray();
     jsonDifferences(json, outcome.differences, "file", "router");
 }
 
-// The outcome as text: the verdict on standard error, the differences on standard output, each
-// led by linePrefix (the port's name among several routers).
+// The outcome as text: the verdict and each file that is not as Write would leave it on standard
+// error, the differing items and routes on standard output, each led by linePrefix (the port's
+// name among several routers).
 bool reportVerify(Invocation& run, const wxString& portName, const VerifyOutcome& outcome, const wxString& linePrefix)
 {
     const wxString file = argumentFileName(run.word(0));
@@ -217,10 +321,25 @@ bool reportVerify(Invocation& run, const wxString& portName, const VerifyOutcome
         run.console.note("The router on " + portName + " holds " + file + ".");
         return true;
     case VerifyOutcome::Result::differs: {
-        run.console.error("vqn4: the router on " + portName + " differs from " + file + " in " +
-                          differenceCount(outcome.differences) + " (file -> router):");
+        // The items and routes are counted when the meta-configurations differ: otherwise
+        // none can.
+        const bool metaDiffers = !outcome.files.empty() && outcome.files.front().state == FileVerdict::State::differs;
+        run.console.error("vqn4: the router on " + portName + " differs from " + file +
+                          (outcome.configurationCompared && metaDiffers ? " in " + differenceCount(outcome.differences)
+                                                                        : wxString()) +
+                          " (file -> router):");
+        for (const FileVerdict& verdict : outcome.files) {
+            if (verdict.state == FileVerdict::State::missing)
+                run.console.error("vqn4: " + verdict.name + " is missing on the router");
+            if (verdict.state != FileVerdict::State::differs)
+                continue;
+            const LineDifference& difference = verdict.difference;
+            run.console.error(wxString::Format("vqn4: %s differs at line %d: ", verdict.name, difference.line) +
+                              quotedLine(difference.generated, difference.generatedEnded) + " -> " +
+                              quotedLine(difference.held, difference.heldEnded));
+        }
         wxString lines = differencesText(outcome.differences);
-        if (!linePrefix.empty()) {
+        if (!linePrefix.empty() && !lines.empty()) {
             lines.Replace("\n", "\n" + linePrefix);
             lines = linePrefix + lines.Left(lines.length() - linePrefix.length());
         }
@@ -243,20 +362,16 @@ int runVerify(Invocation& run)
     ConfigurationPool expected;
     if (!openConfiguration(run, run.word(0), expected))
         return ExitStatus::failure;
-    // Write refuses such a file: no router can hold it.
-    RouteCompiler compiler(expected);
-    compiler.readRoutesFromPool();
-    if (!compiler.compile(nullptr)) {
-        run.console.error(captioned(kRouteTableInvalidCaption, kRouteTableInvalidText));
-        printErrors(run.console, compiler.getErrors());
+    ExpectedFiles expectedBytes;
+    if (!expectedFiles(run, expected, &expectedBytes))
         return ExitStatus::failure;
-    }
 
-    const std::vector<std::unique_ptr<ConfigurationPool>> found = readRouters(run.console, jobs);
+    const std::vector<std::unique_ptr<ConfigurationPool>> found =
+        readRouters(run.console, jobs, {kRouterConfigDeviceName, kDriverScriptDeviceName});
     std::map<const RouterJob*, VerifyOutcome> outcomes;
     for (size_t i = 0; i < jobs.size(); ++i) {
         RouterJob& job = *jobs[i];
-        const VerifyOutcome& outcome = outcomes[&job] = verifyRead(job, *found[i], expected);
+        const VerifyOutcome& outcome = outcomes[&job] = verifyRead(job, *found[i], expected, expectedBytes);
         job.succeeded = outcome.result == VerifyOutcome::Result::matches;
         job.resultWord = resultName(outcome.result);
     }

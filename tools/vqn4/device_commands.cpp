@@ -193,9 +193,10 @@ public:
         printErrors(run_.console, errors);
     }
 
-    void showInternalError(const wxString& code) override
+    void showInternalError(InternalError error) override
     {
-        run_.console.error(captioned("Internal Error # " + code, WriteProcedure::internalErrorText(code)));
+        run_.console.error(
+            captioned("Internal Error # " + internalErrorCode(error), WriteProcedure::internalErrorText(error)));
     }
 
     bool acceptPreview(const WriteBlocks&) override { return true; }
@@ -209,7 +210,7 @@ public:
                                                               blocks.routerLength, blocks.script.get(),
                                                               blocks.scriptLength);
             if (!procedure->isReady()) {
-                showInternalError("wd001");
+                showInternalError(InternalError::writeStreamMissing);
                 return false;
             }
             job->start(std::move(procedure));
@@ -295,14 +296,18 @@ int routerFilesMayBeWritten(Invocation& run, const RouterJobs& jobs, const std::
 
 } // namespace
 
-std::vector<std::unique_ptr<ConfigurationPool>> readRouters(Console& console, const RouterJobs& jobs)
+std::vector<std::unique_ptr<ConfigurationPool>> readRouters(Console& console, const RouterJobs& jobs,
+                                                            const std::vector<wxString>& alsoFetch)
 {
     std::vector<std::unique_ptr<ConfigurationPool>> pools;
     for (const auto& job : jobs) {
         pools.push_back(std::make_unique<ConfigurationPool>());
         buildConfigurationPool(*pools.back());
         resetToDefaults(*pools.back(), false);
-        job->start(std::make_unique<ReadProcedure>(job->port, *pools.back(), job->view));
+        auto read = std::make_unique<ReadProcedure>(job->port, *pools.back(), job->view);
+        if (!alsoFetch.empty())
+            read->fetchAlso(alsoFetch);
+        job->start(std::move(read));
         job->procedure->start();
     }
     runJobs(console, jobs);

@@ -122,9 +122,11 @@ const std::vector<CommandSpec>& commands()
          1, 1,
          runFirmware},
         {"verify", "verify --port DEV... FILE",
-         "Reads the router and compares its configuration with FILE as Write would have left it; the\n"
-         "router's identity (firmware version, serial number, channel count) is not compared. Exit\n"
-         "status 0 when it matches, 1 with the differing items and routes (file -> router) listed.\n"
+         "Reads back the three files the router holds (mconfig.mtb, vqn4.cfg, vqn4.bat) and compares\n"
+         "each with the one Write would send now from FILE, byte for byte but for the generation date;\n"
+         "a file that differs is named with its first differing line, or as missing. The differing\n"
+         "items and routes (file -> router) are listed, the router's identity (firmware version,\n"
+         "serial number, channel count) aside. Exit status 0 when all three are equal, else 1.\n"
          "With several ports each difference line is led by its port, and a table per port ends the run.",
          {kPort, kJson, kAcceptErrors}, 1, 1, runVerify},
         {"package create", "package create [options] FOLDER PACKAGE",

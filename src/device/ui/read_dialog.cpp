@@ -37,7 +37,3 @@ void ReadDialog::onClose(wxCloseEvent&)
     procedure_.stop();
 }
 
-void ReadDialog::showInternalError(const wxString& code)
-{
-    showMessage(ReadProcedure::internalErrorText(code), "Internal Error # " + code, BoxKind::error);
-}

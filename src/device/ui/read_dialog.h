@@ -12,7 +12,6 @@ public:
     int ShowModal() override;
     void onExit(wxCommandEvent& event);
     void onRetry(wxCommandEvent& event);
-    void showInternalError(const wxString& code);
 
     const ReadProcedure& procedure() const { return procedure_; }
     bool configNotRead() const { return procedure_.configNotRead(); }

@@ -15,7 +15,7 @@ WriteDialog::WriteDialog(wxWindow* parent, RouterPort& port, ConfigurationPool& 
     Bind(wxEVT_CLOSE_WINDOW, &WriteDialog::onClose, this);
     SetEscapeId(ID_PROGRESS_EXIT);
     if (!procedure_.isReady())
-        showInternalError("wd001");
+        showInternalError(InternalError::writeStreamMissing);
 }
 
 int WriteDialog::ShowModal()
@@ -47,7 +47,8 @@ void WriteDialog::onClose(wxCloseEvent& event)
     procedure_.stop();
 }
 
-void WriteDialog::showInternalError(const wxString& code)
+void WriteDialog::showInternalError(InternalError error)
 {
-    showMessage(WriteProcedure::internalErrorText(code), "Internal Error # " + code, BoxKind::error);
+    const wxString code = internalErrorCode(error);
+    showMessage(WriteProcedure::internalErrorText(error), "Internal Error # " + code, BoxKind::error);
 }

@@ -13,7 +13,7 @@ public:
     int ShowModal() override;
     void onExit(wxCommandEvent& event);
     void onRetry(wxCommandEvent& event);
-    void showInternalError(const wxString& code);
+    void showInternalError(InternalError error);
 
     const WriteProcedure& procedure() const { return procedure_; }
 
