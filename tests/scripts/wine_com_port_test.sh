@@ -17,6 +17,7 @@
 # its Wine server, which must not disturb Wine programs in another prefix. Wine's timers need a
 # display: without one the test runs itself on a virtual one (xvfb-run).
 set -uo pipefail
+source "$(dirname "$0")/checks.sh"
 
 if (($# != 3)); then
     echo "usage: $0 VQN4_EXE VQN4 VQN4_ROUTER_SIM" >&2
@@ -54,49 +55,22 @@ cleanup()
 trap cleanup EXIT
 cd "$work" || exit 1
 
-failures=0
-passes=0
-fail()
-{
-    echo "FAILED: $*" >&2
-    failures=$((failures + 1))
-}
-pass()
-{
-    passes=$((passes + 1))
-}
-
-# expect STATUS COMMAND...: runs the command, its output in out and err (line ends as on Linux),
-# and checks its status.
-expect()
-{
-    local want=$1
-    shift
-    "$@" >out.raw 2>err.raw
-    local got=$?
-    tr -d '\r' <out.raw >out
-    tr -d '\r' <err.raw >err
-    if [[ $got == "$want" ]]; then pass; else fail "$* exited $got, not $want: $(cat err)"; fi
-}
-
-contains()
-{
-    if grep -qF -- "$2" "$1"; then pass; else fail "$1 lacks '$2': $(cat "$1")"; fi
-}
-
-same_file()
-{
-    if cmp -s "$1" "$2"; then pass; else fail "$1 and $2 differ: $(cmp "$1" "$2" 2>&1)"; fi
-}
-
 same_tree()
 {
     if diff -r "$1" "$2" >tree.diff; then pass; else fail "$1 and $2 differ: $(cat tree.diff)"; fi
 }
 
+# win ARGUMENTS...: vqn4.exe, its output with the line ends the Linux program writes.
 win()
 {
-    "$wine_sh" "$exe" "$@"
+    local out err status
+    out=$(mktemp -p "$work") err=$(mktemp -p "$work")
+    "$wine_sh" "$exe" "$@" >"$out" 2>"$err"
+    status=$?
+    tr -d '\r' <"$out"
+    tr -d '\r' <"$err" >&2
+    rm -f "$out" "$err"
+    return $status
 }
 
 # simulator NAME [OPTIONS...]: a simulator with its files in NAME/ and its log in NAME.log; sets
@@ -125,7 +99,7 @@ requests()
 }
 
 # --- A configuration and a firmware package, from the Linux program ---------------------------
-"$vqn4" new -o line.mtb 2>/dev/null && "$vqn4" route add line.mtb 1 0 2 --notes "to the radio" >/dev/null &&
+"$vqn4" new -o line.mtb 2>/dev/null && "$vqn4" route add line.mtb 1 0 2 --notes "to the radio" >/dev/null 2>&1 &&
     "$vqn4" set line.mtb Name0=Press BaudRate2=19200 Description="line 4" >/dev/null ||
     { fail "cannot make line.mtb"; exit 1; }
 mkdir -p firmware/bin firmware/etc
@@ -237,7 +211,9 @@ mkdir -p large/bin
 head -c 600000 /dev/urandom >large/bin/big.img
 "$vqn4" package create -d "large" large large.vpk >/dev/null || fail "cannot make large.vpk"
 owner=$local_data/vqn4/simulated-router-shared/.owner.lock
-win firmware --port sim:shared --confirm large.vpk >first.out 2>first.err &
+# Started directly, so that its process number is the Windows program's own (Wine's loader and
+# wine.sh replace themselves with it).
+"$wine_sh" "$exe" firmware --port sim:shared --confirm large.vpk >first.out 2>first.err &
 first=$!
 for _ in $(seq 300); do
     grep -qE '^vqn4$' "$owner" 2>/dev/null && break
@@ -255,5 +231,4 @@ wait "$first" && pass || fail "the first program failed: $(tr -d '\r' <first.err
 same_file "$local_data/vqn4/simulated-router-shared/bin/big.img" large/bin/big.img
 expect 0 win write --port sim:shared --accept-serial line.mtb # free again
 
-echo "$passes passed, $failures failed"
-((failures == 0))
+checks_end

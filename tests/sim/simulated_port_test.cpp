@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "link/router_slip_driver.h"
+#include "common/internal_errors.h"
 #include "config/config_schema.h"
 #include "device/procedure_harness.h"
 #include "device/read_procedure.h"
@@ -124,7 +125,7 @@ public:
     ProcedureWriteFront(RouterPort& port, ConfigurationPool& pool) : port_(port), pool_(pool) {}
 
     void refuseRouteTable(const wxArrayString&) override { ADD_FAILURE() << "route table refused"; }
-    void showInternalError(const wxString& code) override { ADD_FAILURE() << "internal error " << code; }
+    void showInternalError(InternalError error) override { ADD_FAILURE() << "internal error " << internalErrorCode(error); }
     bool acceptPreview(const WriteBlocks&) override { return true; }
     bool runWrite(const WriteBlocks& blocks) override
     {
