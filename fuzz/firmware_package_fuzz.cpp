@@ -15,10 +15,8 @@
 #include <memory>
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
-
-#include <wx/ffile.h>
-#include <wx/filename.h>
 
 #include "common/crc16.h"
 #include "device/firmware_package.h"
@@ -32,23 +30,44 @@ constexpr unsigned char kWholePackage = 0xFF;
 constexpr std::size_t kReadLimit = 256 * 1024;
 constexpr std::size_t kPieceBytes = 511; // the firmware update's data piece
 
-// The package file the inputs are written to, in a folder of this process.
-const wxString& packagePath()
-{
-    static const wxString path = [] {
-        char folder[] = "/tmp/vqn4-fuzz-XXXXXX";
-        if (!::mkdtemp(folder))
+// The package file the inputs are written to, kept open: each input replaces its contents. It
+// lies in a folder of this process, in memory when the system has a memory file system, and the
+// package's temporary archive goes there too: each input is written twice, and a disk would
+// take most of the run's time.
+class PackageFile {
+public:
+    PackageFile()
+    {
+        std::string folder =
+            (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/vqn4-fuzz-XXXXXX");
+        if (!::mkdtemp(folder.data()))
             fuzz::fail("a temporary folder", __FILE__, __LINE__);
-        static std::string removeAtExit;
-        removeAtExit = folder;
-        std::atexit([] {
-            ::unlink((removeAtExit + "/input.vpk").c_str());
-            ::rmdir(removeAtExit.c_str());
-        });
-        return wxString(folder) + "/input.vpk";
-    }();
-    return path;
-}
+        folder_ = folder;
+        ::setenv("TMPDIR", folder_.c_str(), 1);
+        path_ = folder_ + "/input.vpk";
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (fd_ < 0)
+            fuzz::fail("the package file", __FILE__, __LINE__);
+    }
+    ~PackageFile()
+    {
+        ::close(fd_);
+        ::unlink(path_.c_str());
+        ::rmdir(folder_.c_str());
+    }
+
+    const std::string& path() const { return path_; }
+    void write(const std::string& bytes)
+    {
+        const auto size = static_cast<ssize_t>(bytes.size());
+        FUZZ_CHECK(::pwrite(fd_, bytes.data(), bytes.size(), 0) == size && ::ftruncate(fd_, size) == 0);
+    }
+
+private:
+    std::string folder_;
+    std::string path_;
+    int fd_ = -1;
+};
 
 std::string packageBytes(const std::uint8_t* data, std::size_t size)
 {
@@ -88,22 +107,16 @@ void checkRefusal(const PackageOutcome& outcome)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::initialise();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string bytes = packageBytes(data, size);
-    {
-        wxFFile file(packagePath(), "wb");
-        FUZZ_CHECK(file.IsOpened() && file.Write(bytes.data(), bytes.size()) == bytes.size() && file.Close());
-    }
+    static PackageFile file;
+    file.write(packageBytes(data, size));
 
+    // A package of its own for each input, so that nothing of one input is left for the next:
+    // making one is making its temporary archive, which costs little in memory.
     FirmwarePackage package;
-    const PackageOutcome loaded = package.loadPackage(packagePath().ToStdString());
+
+    const PackageOutcome loaded = package.loadPackage(file.path());
     if (!loaded.ok) {
         checkRefusal(loaded);
         return 0;

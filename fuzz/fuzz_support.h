@@ -52,5 +52,13 @@ inline std::string bytesOf(const wxMemoryOutputStream& stream)
 
 } // namespace fuzz
 
+// libFuzzer calls this once before the first input. Each target is a single translation unit,
+// so the definition lives here for all of them.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::initialise();
+    return 0;
+}
+
 // A property of the code under test that every input must keep; a broken one is a finding.
 #define FUZZ_CHECK(condition) ((condition) ? (void)0 : fuzz::fail(#condition, __FILE__, __LINE__))

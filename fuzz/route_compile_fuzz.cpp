@@ -1,33 +1,34 @@
-// Opens the input as a configuration file and makes from it the files the Write command sends
-// (router configuration with the compiled route map, driver script, meta-configuration) and the
-// printed report. Checks what every compile must give whatever the routes hold, that Write
-// refuses exactly the tables that do not compile, and that storing the routes back into the
-// pool and reading them again changes neither them nor the compile.
+// Opens the input as a configuration file and compiles its routes as the Write command does.
+// Checks what every compile must give whatever the routes hold, and that storing the routes back
+// into the pool and reading them again changes neither them nor the compile. The files Write
+// makes of the same configuration are write_files_fuzz's part.
 
 #include <algorithm>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
-#include <wx/datetime.h>
-#include <wx/mstream.h>
-
-#include "config/config_file.h"
-#include "config/config_schema.h"
-#include "fuzz_support.h"
-#include "output/report_html.h"
-#include "output/write_files.h"
+#include "common/byte_output_stream.h"
+#include "configuration_input.h"
 #include "routing/route_compiler.h"
 
 namespace {
 
-using EntryKey = std::tuple<int, int, int>;
+// Every (source, stream, destination) an entry can have, one bit each: a table may compile to
+// thousands of entries, and a set of them would cost an allocation per entry.
+constexpr int kStreamCount = kMaxStream + 1;
+using EntrySet = std::bitset<kChannelCount * kStreamCount * kChannelCount>;
+using PairSet = std::bitset<kChannelCount * kStreamCount>;
 
-// The properties of one compile; returns its entries as (source, stream, destination).
-std::set<EntryKey> checkCompile(const RouteCompiler& compiler, bool valid, const std::string& routeMap)
+int pairBit(const RouteEntry& entry)
+{
+    return (entry.sourceChannel - 1) * kStreamCount + entry.stream;
+}
+
+// The properties of one compile; returns its entries.
+EntrySet checkCompile(const RouteCompiler& compiler, bool valid, const std::string& routeMap)
 {
     const auto& routes = compiler.getRoutes();
     const auto& entries = compiler.getEntries();
@@ -38,7 +39,8 @@ std::set<EntryKey> checkCompile(const RouteCompiler& compiler, bool valid, const
     // At most one message per route, and "No valid routes available" (or "No routes specified").
     FUZZ_CHECK(compiler.getErrorCount() <= static_cast<int>(routes.size()) + 1);
 
-    std::set<EntryKey> distinct;
+    EntrySet distinct;
+    PairSet pairs;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const RouteEntry& entry = entries[i];
         FUZZ_CHECK(entry.routeIndex >= 0 && entry.routeIndex < static_cast<int>(routes.size()));
@@ -49,22 +51,19 @@ std::set<EntryKey> checkCompile(const RouteCompiler& compiler, bool valid, const
         FUZZ_CHECK(entry.destinationChannel >= 1 && entry.destinationChannel <= channelCount);
         FUZZ_CHECK(compiler.findEntry(entry.sourceChannel, entry.stream, entry.destinationChannel) ==
                    static_cast<int>(i));
-        distinct.insert({entry.sourceChannel, entry.stream, entry.destinationChannel});
+        const int bit = pairBit(entry) * kChannelCount + entry.destinationChannel - 1;
+        FUZZ_CHECK(!distinct.test(bit));
+        distinct.set(bit);
+        pairs.set(pairBit(entry));
     }
-    FUZZ_CHECK(distinct.size() == entries.size());
 
     if (!valid) {
         FUZZ_CHECK(routeMap.empty());
         return distinct;
     }
     // One line "s t d d " per (source, stream) pair, destinations ascending.
-    std::set<std::pair<int, int>> pairs;
-    for (const EntryKey& entry : distinct)
-        pairs.insert({std::get<0>(entry), std::get<1>(entry)});
-    std::size_t lines = 0;
-    for (char c : routeMap)
-        lines += c == '\n';
-    FUZZ_CHECK(lines == pairs.size());
+    const auto lines = static_cast<std::size_t>(std::count(routeMap.begin(), routeMap.end(), '\n'));
+    FUZZ_CHECK(lines == pairs.count());
     return distinct;
 }
 
@@ -83,49 +82,17 @@ bool sameRoutes(const std::vector<RouteRecord>& a, const std::vector<RouteRecord
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::initialise();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static ConfigurationPool pool;
-    if (pool.getItemCount() == 0)
-        buildConfigurationPool(pool);
-    wxMemoryInputStream input(data, size);
-    loadConfigurationFile(pool, input);
-    updateActiveItems(pool); // as the window's refresh after Open does
-
-    // The Write command's files; a fixed date keeps runs of one input alike.
-    const wxDateTime generated(1, wxDateTime::Jan, 2024, 12, 0, 0);
-    wxMemoryOutputStream routerConfig;
-    wxMemoryOutputStream driverScript;
-    wxMemoryOutputStream metaConfig;
-    wxArrayString routeErrors;
-    const bool written =
-        writeConfigurationFiles(pool, routerConfig, driverScript, metaConfig, &routeErrors, generated);
+    ConfigurationPool& pool = fuzz::openedConfiguration(data, size);
 
     RouteCompiler compiler(pool);
     compiler.readRoutesFromPool();
     const int routeCount = poolInt(pool, ConfigKey::RouteCount);
     FUZZ_CHECK(static_cast<int>(compiler.getRoutes().size()) <= std::max(0, routeCount));
-    wxMemoryOutputStream routeMap;
+    ByteOutputStream routeMap;
     const bool valid = compiler.compile(&routeMap);
-    const std::set<EntryKey> entries = checkCompile(compiler, valid, fuzz::bytesOf(routeMap));
-    FUZZ_CHECK(written == valid);
-    if (written) {
-        const std::string config = fuzz::bytesOf(routerConfig);
-        const std::string map = fuzz::bytesOf(routeMap);
-        FUZZ_CHECK(config.size() > map.size() && config.substr(config.size() - map.size()) == map);
-        FUZZ_CHECK(driverScript.GetLength() > 0 && metaConfig.GetLength() > 0);
-    } else {
-        FUZZ_CHECK(routeErrors == compiler.getErrors());
-    }
-    wxString report;
-    configurationToHtml(pool, report);
-    FUZZ_CHECK(!report.empty());
+    const EntrySet entries = checkCompile(compiler, valid, routeMap.bytes());
 
     // Stored back into the pool and read again, the routes and their compile stay the same.
     const std::vector<RouteRecord> routes = compiler.getRoutes();
@@ -134,9 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RouteCompiler reread(pool);
     reread.readRoutesFromPool();
     FUZZ_CHECK(sameRoutes(reread.getRoutes(), routes));
-    wxMemoryOutputStream again;
+    ByteOutputStream again;
     FUZZ_CHECK(reread.compile(&again) == valid);
     FUZZ_CHECK(reread.getErrors() == errors);
-    FUZZ_CHECK(checkCompile(reread, valid, fuzz::bytesOf(again)) == entries);
+    FUZZ_CHECK(checkCompile(reread, valid, again.bytes()) == entries);
+    fuzz::releaseMessages(pool);
     return 0;
 }

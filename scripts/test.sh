@@ -2,7 +2,8 @@
 # Installs what is missing, builds out of tree and runs every test: the logic tests need no
 # display, the window tests run on a virtual X display. Then the same tests once more, built
 # with the address and undefined-behaviour sanitizers (scripts/sanitize.sh), and each fuzz target
-# for a minute (fuzz/run). Any failure or finding stops it with a non-zero status.
+# replaying its kept corpus and then fuzzing for a minute (fuzz/run). Any failure or finding stops
+# it with a non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test

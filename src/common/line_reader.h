@@ -61,7 +61,17 @@ private:
 
 // Converts between the one-byte text of files and the device and toolkit strings.
 wxString bytesToText(const void* data, std::size_t length);
+inline wxString bytesToText(const std::string& bytes)
+{
+    return bytesToText(bytes.data(), bytes.size());
+}
+// The same into an existing string, whose room is used again.
+void assignBytes(wxString& text, const void* data, std::size_t length);
 std::string textToBytes(const wxString& text);
+void appendBytes(std::string& bytes, const wxString& text);
+// Writes the text's text.length() bytes at `out`, which has room for them; returns their end.
+char* copyBytes(const wxString& text, char* out);
 
 // Removes trailing blanks, tabs, CR and LF (what the files call trailing white space).
 wxString trimRight(const wxString& text);
+void trimRightBytes(std::string& bytes);

@@ -2,10 +2,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cwchar>
+#include <string>
 
 #include <wx/log.h>
 
 #include "common/line_reader.h"
+#include "config/message_text.h"
 
 namespace {
 
@@ -28,9 +31,8 @@ bool isSignedDecimal(const wxString& text)
 // Base-10 conversion that saturates at the limits of long instead of wrapping.
 long toSaturatedLong(const wxString& text)
 {
-    const std::string bytes = text.ToStdString();
     errno = 0;
-    return std::strtol(bytes.c_str(), nullptr, 10);
+    return std::wcstol(text.wc_str(), nullptr, 10);
 }
 
 void traceUnknownStatus(ConfigPoolStatus status)
@@ -66,8 +68,8 @@ ConfigurationItem::ConfigurationItem(const wxString& key, const wxString& descri
 wxString ConfigurationItem::getErrorText(ConfigPoolStatus status) const
 {
     switch (status) {
-    case ConfigPoolStatus::badValue: return wxString::Format("Type of value given for %s is incorrect.", description_);
-    case ConfigPoolStatus::rangeError: return wxString::Format("%s is out of range.", description_);
+    case ConfigPoolStatus::badValue: return joinMessage({L"Type of value given for ", description_, L" is incorrect."});
+    case ConfigPoolStatus::rangeError: return joinMessage({description_, L" is out of range."});
     default: return wxString();
     }
 }
@@ -81,9 +83,23 @@ wxString& ConfigurationItem::getValue(wxString& value) const { return value; }
 
 ConfigPoolStatus ConfigurationItem::writeLine(wxOutputStream& output, const wxString& valueText) const
 {
-    const std::string line = textToBytes(key_ + "=" + valueText) + "\r\n";
-    output.Write(line.data(), line.size());
-    return output.GetLastError() == wxSTREAM_NO_ERROR && output.LastWrite() == line.size()
+    // Most lines fit a buffer on the stack; only a longer one costs an allocation. The line goes
+    // out in one write, so that a file gets it whole or reports the failure.
+    const std::size_t length = key_.length() + valueText.length() + 3;
+    char shortLine[128];
+    std::string longLine;
+    char* line = shortLine;
+    if (length > sizeof shortLine) {
+        longLine.resize(length);
+        line = &longLine[0];
+    }
+    char* end = copyBytes(key_, line);
+    *end++ = '=';
+    end = copyBytes(valueText, end);
+    *end++ = '\r';
+    *end++ = '\n';
+    output.Write(line, length);
+    return output.GetLastError() == wxSTREAM_NO_ERROR && output.LastWrite() == length
                ? ConfigPoolStatus::noError
                : ConfigPoolStatus::streamError;
 }
@@ -118,7 +134,10 @@ ConfigurationItem* IntConfigItem::clone() const
 
 ConfigPoolStatus IntConfigItem::parseValue(const wxString& text, bool store)
 {
-    const wxString trimmed = trimRight(text);
+    // A number read from a file ends in a digit, and only another text is trimmed, which copies it.
+    const bool endsInDigit = !text.empty() && text.Last() >= '0' && text.Last() <= '9';
+    const wxString trimmedCopy = endsInDigit ? wxString() : trimRight(text);
+    const wxString& trimmed = endsInDigit ? text : trimmedCopy;
     if (blankAllowed_ && trimmed.empty()) {
         if (store)
             value_ = blankValue_;
@@ -136,21 +155,17 @@ ConfigPoolStatus IntConfigItem::parseValue(const wxString& text, bool store)
 
 ConfigPoolStatus IntConfigItem::writeToStream(wxOutputStream& output) const
 {
-    return writeLine(output, holdsBlank() ? wxString() : wxString::Format("%d", value_));
+    return writeLine(output, holdsBlank() ? wxString() : bytesToText(std::to_string(value_)));
 }
 
 wxString IntConfigItem::getErrorText(ConfigPoolStatus status) const
 {
     switch (status) {
     case ConfigPoolStatus::badValue:
-        return wxString::Format("Value for %s is not a valid number", description_);
-    case ConfigPoolStatus::rangeError: {
-        wxString text = wxString::Format("%s is out of range.\nIt must be a number between %d and %d",
-                                         description_, minimum_, maximum_);
-        if (blankAllowed_)
-            text += " or leave it blank";
-        return text;
-    }
+        return joinMessage({L"Value for ", description_, L" is not a valid number"});
+    case ConfigPoolStatus::rangeError:
+        return joinMessage({description_, L" is out of range.\nIt must be a number between ", minimum_, L" and ",
+                            maximum_, blankAllowed_ ? L" or leave it blank" : L""});
     default:
         return wxString();
     }
@@ -164,7 +179,7 @@ int& IntConfigItem::getValue(int& value) const
 
 wxString& IntConfigItem::getValue(wxString& value) const
 {
-    value = holdsBlank() ? wxString() : wxString::Format("%d", value_);
+    value = holdsBlank() ? wxString() : bytesToText(std::to_string(value_));
     return value;
 }
 
@@ -223,8 +238,14 @@ ConfigurationItem* StringConfigItem::clone() const
 
 ConfigPoolStatus StringConfigItem::parseValue(const wxString& text, bool store)
 {
-    wxString converted = text;
-    converted.Replace(kLineBreakMarker, "\n");
+    // Most texts hold no line break marker and are taken as they are, without a copy.
+    wxString unmarked;
+    const bool marked = text.find(kLineBreakMarker) != wxString::npos;
+    if (marked) {
+        unmarked = text;
+        unmarked.Replace(kLineBreakMarker, L"\n");
+    }
+    const wxString& converted = marked ? unmarked : text;
     if (hasPattern_ && !(pattern_ && pattern_->IsValid() && pattern_->Matches(converted)))
         return ConfigPoolStatus::badValue;
     if (!isLengthValid(converted))
@@ -239,10 +260,12 @@ ConfigPoolStatus StringConfigItem::writeToStream(wxOutputStream& output) const
     // Every line break is written as the marker, whatever its form: a CR (alone or before a LF)
     // written as it is would end the line there on reading, and the rest of the value would read
     // as a line of its own.
+    if (value_.find_first_of(L"\r\n") == wxString::npos)
+        return writeLine(output, value_);
     wxString text = value_;
-    text.Replace("\r\n", "\n");
-    text.Replace("\r", "\n");
-    text.Replace("\n", kLineBreakMarker);
+    text.Replace(L"\r\n", L"\n");
+    text.Replace(L"\r", L"\n");
+    text.Replace(L"\n", kLineBreakMarker);
     return writeLine(output, text);
 }
 
@@ -253,11 +276,11 @@ wxString StringConfigItem::getErrorText(ConfigPoolStatus status) const
         return wxString();
     case ConfigPoolStatus::badValue:
         if (hasPattern_)
-            return wxString::Format("%s is badly formatted. %s", description_, patternHelp_);
+            return joinMessage({description_, L" is badly formatted. ", patternHelp_});
         [[fallthrough]];
     case ConfigPoolStatus::rangeError:
-        return wxString::Format("%s must be between %d and %d characters long.", description_,
-                                minimumLength_, maximumLength_);
+        return joinMessage({description_, L" must be between ", minimumLength_, L" and ", maximumLength_,
+                            L" characters long."});
     default:
         traceUnknownStatus(status);
         return wxString();
@@ -309,7 +332,7 @@ wxString StringListConfigItem::getErrorText(ConfigPoolStatus status) const
         return wxString();
     case ConfigPoolStatus::badValue:
     case ConfigPoolStatus::rangeError:
-        return wxString::Format("Value specified for %s is not allowed.", description_);
+        return joinMessage({L"Value specified for ", description_, L" is not allowed."});
     default:
         traceUnknownStatus(status);
         return wxString();

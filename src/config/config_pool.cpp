@@ -1,8 +1,13 @@
 #include "config/config_pool.h"
 
+#include <algorithm>
+#include <deque>
+#include <string>
+
 #include <wx/log.h>
 
 #include "common/line_reader.h"
+#include "config/message_text.h"
 
 namespace {
 // Lines taken from one input, comments and empty lines included.
@@ -15,6 +20,13 @@ wxString limitMessage(LineReader::Limit limit, int lineNumber)
                                 static_cast<int>(kMaxConfigLineBytes));
     return wxString::Format("Input file is larger than %llu bytes.", kMaxConfigBytes);
 }
+
+// "Line <n>: <text>".
+wxString lineMessage(int lineNumber, const wxString& text)
+{
+    return joinMessage({L"Line ", lineNumber, L": ", text});
+}
+
 } // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(ConfigurationPool, wxObject);
@@ -47,53 +59,77 @@ void ConfigurationPool::setUnmodified()
 
 ConfigPoolStatus ConfigurationPool::readValuesFromStream(wxInputStream& input)
 {
+    // The toolkit's strings cannot be moved, only copied or swapped, and its array copies every
+    // string it holds each time it grows: the messages (a file of bad lines has one for each) are
+    // gathered where growing leaves them in place and swapped into the array of the right size.
+    std::deque<wxString> messages;
+    const ConfigPoolStatus status = readLines(input, messages);
     errors_.Clear();
+    errors_.Alloc(messages.size());
+    for (wxString& message : messages) {
+        errors_.Add(wxString());
+        errors_.Last().swap(message);
+    }
+    return status;
+}
+
+ConfigPoolStatus ConfigurationPool::readLines(wxInputStream& input, std::deque<wxString>& messages)
+{
+    const auto report = [&messages](wxString message) {
+        messages.emplace_back();
+        messages.back().swap(message);
+    };
     int lineNumber = 0;
     int accepted = 0;
     LineReader::Limits limits;
     limits.longestLine = kMaxConfigLineBytes;
     limits.largestTotal = kMaxConfigBytes;
     LineReader reader(input, limits);
-    wxString line;
+    // Lines are taken apart as bytes (one per character); only the key and the value become text,
+    // in strings whose room serves every line.
+    std::string line;
+    wxString key;
+    wxString value;
     while (!reader.atEnd()) {
         if (lineNumber >= kMaxInputLines) {
-            errors_.Add("Input file contains too many lines.");
+            report(L"Input file contains too many lines.");
             return ConfigPoolStatus::error;
         }
-        const bool read = reader.readLine(line);
+        const bool read = reader.readLineBytes(line);
         ++lineNumber;
         if (!read && reader.limit() != LineReader::Limit::none) {
-            errors_.Add(limitMessage(reader.limit(), lineNumber));
+            report(limitMessage(reader.limit(), lineNumber));
             return ConfigPoolStatus::error;
         }
-        line = trimRight(line);
+        trimRightBytes(line);
         if (line.length() < 3 || line[0] == ';' || line[0] == '#')
             continue;
 
-        wxString message;
         const size_t equals = line.find('=');
         if (equals == 0) {
-            message = wxString::Format("Line %d: Invalid line format.", lineNumber);
+            report(lineMessage(lineNumber, L"Invalid line format."));
         } else {
-            const wxString key = equals == wxString::npos ? line : line.Left(equals);
-            const wxString value = equals == wxString::npos ? wxString() : line.Mid(equals + 1);
+            const size_t keyLength = std::min(equals, line.size());
+            assignBytes(key, line.data(), keyLength);
+            if (keyLength < line.size())
+                assignBytes(value, line.data() + keyLength + 1, line.size() - keyLength - 1);
+            else
+                value.clear();
             ConfigurationItem* item = findItem(key);
             if (!item) {
-                message = wxString::Format("Line %d: Unknown configuration key '%s'.", lineNumber, key);
+                report(joinMessage({L"Line ", lineNumber, L": Unknown configuration key '", key, L"'."}));
             } else {
                 const ConfigPoolStatus status = item->parseValue(value, true);
                 if (status == ConfigPoolStatus::noError)
                     ++accepted;
                 else if (status == ConfigPoolStatus::badValue || status == ConfigPoolStatus::rangeError)
-                    message = wxString::Format("Line %d: %s", lineNumber, item->getErrorText(status));
+                    report(lineMessage(lineNumber, item->getErrorText(status)));
             }
         }
-        if (!message.empty())
-            errors_.Add(message);
     }
     if (reader.failed())
         return ConfigPoolStatus::streamError;
-    if (!errors_.IsEmpty())
+    if (!messages.empty())
         return ConfigPoolStatus::error;
     return accepted == getItemCount() ? ConfigPoolStatus::noError : ConfigPoolStatus::incompleteRead;
 }

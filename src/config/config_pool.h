@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -50,6 +51,7 @@ public:
                             const std::function<bool(const ConfigurationItem&)>& written) const;
 
 private:
+    ConfigPoolStatus readLines(wxInputStream& input, std::deque<wxString>& messages);
     bool writeHeaderLines(wxOutputStream& output) const;
 
     std::unordered_map<wxString, std::unique_ptr<ConfigurationItem>, wxStringHash, wxStringEqual> byKey_;

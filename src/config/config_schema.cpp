@@ -1,14 +1,15 @@
 #include "config/config_schema.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
-#include <new>
-#include <unordered_set>
+#include <string>
 #include <vector>
 
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include "common/byte_output_stream.h"
 #include "common/crc16.h"
 #include "common/line_reader.h"
 
@@ -31,6 +32,52 @@ const wxString* const kChannelStems[] = {
     &ConfigKey::EOMChar,  &ConfigKey::FrameSize,  &ConfigKey::Protocol,  &ConfigKey::StreamType,
     &ConfigKey::BaudRate, &ConfigKey::DataBits,   &ConfigKey::StopBits,  &ConfigKey::Parity,
 };
+
+constexpr std::size_t kStemCount = sizeof kChannelStems / sizeof kChannelStems[0];
+
+// Every channel and route key, made once: each reset and each checksum looks up all of them.
+struct ItemKeys {
+    wxString channel[kChannelCount][kStemCount];
+    wxString route[kMaxRoutes];
+};
+
+const ItemKeys& itemKeys()
+{
+    static const ItemKeys keys = [] {
+        ItemKeys made;
+        for (int n = 0; n < kChannelCount; ++n)
+            for (std::size_t s = 0; s < kStemCount; ++s)
+                made.channel[n][s] = channelKey(*kChannelStems[s], n);
+        for (int i = 0; i < kMaxRoutes; ++i)
+            made.route[i] = routeKey(i);
+        return made;
+    }();
+    return keys;
+}
+
+// The key of channel n's item of that stem (one of kChannelStems); n is 0..5.
+const wxString& keyOf(const wxString& stem, int n)
+{
+    std::size_t s = 0;
+    while (s + 1 < kStemCount && *kChannelStems[s] != stem)
+        ++s;
+    return itemKeys().channel[n][s];
+}
+
+// The texts of a new channel, made once instead of on every reset. They belong to a function:
+// a pool may be built before the statics of this file are (for a test's table of cases).
+struct NewChannelTexts {
+    wxString baudRate = "9600";
+    wxString dataBits = "8";
+    wxString stopBits = "1";
+    wxString parity = "None";
+};
+
+const NewChannelTexts& newChannel()
+{
+    static const NewChannelTexts texts;
+    return texts;
+}
 
 wxArrayString choices(std::initializer_list<wxString> texts)
 {
@@ -64,40 +111,43 @@ void addChannelItems(ConfigurationPool& pool, int n)
                                           choices({ConfigWord::Slip, ConfigWord::Modbus, ConfigWord::Custom})));
     pool.addItem(new StringListConfigItem(channelKey(ConfigKey::StreamType, n), described("channel %d stream type", n),
                                           ConfigWord::User, choices({ConfigWord::User, ConfigWord::Trunk})));
-    pool.addItem(new StringListConfigItem(channelKey(ConfigKey::BaudRate, n), described("channel %d baud rate", n), "9600",
-                                          choices({"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"})));
-    pool.addItem(new StringListConfigItem(channelKey(ConfigKey::DataBits, n), described("channel %d data bits", n), "8",
+    pool.addItem(new StringListConfigItem(
+        channelKey(ConfigKey::BaudRate, n), described("channel %d baud rate", n), newChannel().baudRate,
+        choices({"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"})));
+    pool.addItem(new StringListConfigItem(channelKey(ConfigKey::DataBits, n),
+                                          described("channel %d data bits", n), newChannel().dataBits,
                                           choices({"7", "8"})));
-    pool.addItem(new StringListConfigItem(channelKey(ConfigKey::StopBits, n), described("channel %d stop bits", n), "1",
+    pool.addItem(new StringListConfigItem(channelKey(ConfigKey::StopBits, n),
+                                          described("channel %d stop bits", n), newChannel().stopBits,
                                           choices({"1", "2"})));
-    pool.addItem(new StringListConfigItem(channelKey(ConfigKey::Parity, n), described("channel %d parity", n), "None",
-                                          choices({"None", "Even", "Odd"})));
+    pool.addItem(new StringListConfigItem(channelKey(ConfigKey::Parity, n), described("channel %d parity", n),
+                                          newChannel().parity, choices({"None", "Even", "Odd"})));
 }
 
 void setChannelActive(ConfigurationPool& pool, int n, bool active)
 {
-    for (const wxString* stem : kChannelStems)
-        setPoolActive(pool, channelKey(*stem, n), active);
+    for (const wxString& key : itemKeys().channel[n])
+        setPoolActive(pool, key, active);
 }
 
 void resetChannel(ConfigurationPool& pool, int n, bool enabled)
 {
-    setPoolInt(pool, channelKey(ConfigKey::IRQ, n), kHardware[n].irq);
-    setPoolInt(pool, channelKey(ConfigKey::IOAddress, n), kHardware[n].ioAddress);
-    setPoolInt(pool, channelKey(ConfigKey::Handle, n), kHardware[n].handle);
-    setPoolInt(pool, channelKey(ConfigKey::Enable, n), enabled ? 1 : 0);
-    setPoolText(pool, channelKey(ConfigKey::Name, n), "");
-    setPoolText(pool, channelKey(ConfigKey::Application, n), "");
-    setPoolInt(pool, channelKey(ConfigKey::SID, n), 0);
-    setPoolText(pool, channelKey(ConfigKey::Protocol, n), ConfigWord::Slip);
-    setPoolText(pool, channelKey(ConfigKey::StreamType, n), ConfigWord::User);
-    setPoolInt(pool, channelKey(ConfigKey::CharTimer, n), 0);
-    setPoolInt(pool, channelKey(ConfigKey::FrameSize, n), 0);
-    setPoolInt(pool, channelKey(ConfigKey::EOMChar, n), -1);
-    setPoolText(pool, channelKey(ConfigKey::BaudRate, n), "9600");
-    setPoolText(pool, channelKey(ConfigKey::StopBits, n), "1");
-    setPoolText(pool, channelKey(ConfigKey::Parity, n), "None");
-    setPoolText(pool, channelKey(ConfigKey::DataBits, n), "8");
+    setPoolInt(pool, keyOf(ConfigKey::IRQ, n), kHardware[n].irq);
+    setPoolInt(pool, keyOf(ConfigKey::IOAddress, n), kHardware[n].ioAddress);
+    setPoolInt(pool, keyOf(ConfigKey::Handle, n), kHardware[n].handle);
+    setPoolInt(pool, keyOf(ConfigKey::Enable, n), enabled ? 1 : 0);
+    setPoolText(pool, keyOf(ConfigKey::Name, n), wxString());
+    setPoolText(pool, keyOf(ConfigKey::Application, n), wxString());
+    setPoolInt(pool, keyOf(ConfigKey::SID, n), 0);
+    setPoolText(pool, keyOf(ConfigKey::Protocol, n), ConfigWord::Slip);
+    setPoolText(pool, keyOf(ConfigKey::StreamType, n), ConfigWord::User);
+    setPoolInt(pool, keyOf(ConfigKey::CharTimer, n), 0);
+    setPoolInt(pool, keyOf(ConfigKey::FrameSize, n), 0);
+    setPoolInt(pool, keyOf(ConfigKey::EOMChar, n), -1);
+    setPoolText(pool, keyOf(ConfigKey::BaudRate, n), newChannel().baudRate);
+    setPoolText(pool, keyOf(ConfigKey::StopBits, n), newChannel().stopBits);
+    setPoolText(pool, keyOf(ConfigKey::Parity, n), newChannel().parity);
+    setPoolText(pool, keyOf(ConfigKey::DataBits, n), newChannel().dataBits);
     setChannelActive(pool, n, true);
 }
 
@@ -105,21 +155,20 @@ void resetChannel(ConfigurationPool& pool, int n, bool enabled)
 
 wxString channelKey(const wxString& stem, int channel)
 {
-    return wxString::Format("%s%d", stem, channel);
+    return stem + bytesToText(std::to_string(channel));
 }
 
 wxString routeKey(int index)
 {
-    return wxString::Format("%s%d", ConfigKey::Route, index);
+    return ConfigKey::Route + bytesToText(std::to_string(index));
 }
 
 int channelOfKey(const wxString& key)
 {
     for (int n = 0; n < kChannelCount; ++n) {
-        for (const wxString* stem : kChannelStems) {
-            if (key == channelKey(*stem, n))
-                return n;
-        }
+        const auto& keys = itemKeys().channel[n];
+        if (std::find(std::begin(keys), std::end(keys), key) != std::end(keys))
+            return n;
     }
     return -1;
 }
@@ -128,11 +177,8 @@ bool isRouteTableKey(const wxString& key)
 {
     if (key == ConfigKey::RouteCount)
         return true;
-    for (int i = 0; i < kMaxRoutes; ++i) {
-        if (key == routeKey(i))
-            return true;
-    }
-    return false;
+    const auto& keys = itemKeys().route;
+    return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
 }
 
 wxString routeItemLabel(int index)
@@ -173,17 +219,17 @@ void resetToDefaults(ConfigurationPool& pool, bool onlyUnusedChannels)
     if (onlyUnusedChannels)
         return;
 
-    for (int i = 0; i < kMaxRoutes; ++i) {
-        setPoolText(pool, routeKey(i), "");
-        setPoolActive(pool, routeKey(i), false);
+    for (const wxString& key : itemKeys().route) {
+        setPoolText(pool, key, wxString());
+        setPoolActive(pool, key, false);
     }
     setPoolInt(pool, ConfigKey::RouteCount, 0);
-    setPoolText(pool, ConfigKey::Description, "");
-    setPoolText(pool, ConfigKey::FirmwareVersion, "");
-    setPoolText(pool, ConfigKey::Serial, "");
+    setPoolText(pool, ConfigKey::Description, wxString());
+    setPoolText(pool, ConfigKey::FirmwareVersion, wxString());
+    setPoolText(pool, ConfigKey::Serial, wxString());
     setPoolInt(pool, ConfigKey::FileFormat, 1);
     setPoolInt(pool, ConfigKey::ChannelCount, kChannelCount);
-    setPoolText(pool, ConfigKey::CheckSum, "");
+    setPoolText(pool, ConfigKey::CheckSum, wxString());
     pool.setUnmodified();
 }
 
@@ -194,7 +240,7 @@ void updateActiveItems(ConfigurationPool& pool)
         setChannelActive(pool, n, false);
     const int routes = std::clamp(poolInt(pool, ConfigKey::RouteCount), 0, kMaxRoutes);
     for (int i = 0; i < routes; ++i)
-        setPoolActive(pool, routeKey(i), true);
+        setPoolActive(pool, itemKeys().route[i], true);
 }
 
 namespace {
@@ -203,17 +249,21 @@ namespace {
 // out without changing the pool.
 std::function<bool(const ConfigurationItem&)> activeAfterUpdate(const ConfigurationPool& pool)
 {
-    std::unordered_set<wxString, wxStringHash, wxStringEqual> inactive, active;
+    std::vector<const ConfigurationItem*> inactive, active;
     const int channels = std::clamp(poolInt(pool, ConfigKey::ChannelCount), 0, kChannelCount);
     for (int n = channels; n < kChannelCount; ++n)
-        for (const wxString* stem : kChannelStems)
-            inactive.insert(channelKey(*stem, n));
+        for (const wxString& key : itemKeys().channel[n])
+            inactive.push_back(pool.findItem(key));
     const int routes = std::clamp(poolInt(pool, ConfigKey::RouteCount), 0, kMaxRoutes);
     for (int i = 0; i < routes; ++i)
-        active.insert(routeKey(i));
+        active.push_back(pool.findItem(itemKeys().route[i]));
+    std::sort(inactive.begin(), inactive.end(), std::less<>());
+    std::sort(active.begin(), active.end(), std::less<>());
     return [inactive = std::move(inactive), active = std::move(active)](const ConfigurationItem& item) {
-        const wxString key = item.getKey();
-        return active.count(key) != 0 || (item.isActive() && inactive.count(key) == 0);
+        const auto listed = [&item](const std::vector<const ConfigurationItem*>& items) {
+            return std::binary_search(items.begin(), items.end(), &item, std::less<>());
+        };
+        return listed(active) || (item.isActive() && !listed(inactive));
     };
 }
 
@@ -221,32 +271,26 @@ std::function<bool(const ConfigurationItem&)> activeAfterUpdate(const Configurat
 
 long computeConfigurationChecksum(const ConfigurationPool& pool)
 {
-    wxMemoryOutputStream text;
-    if (!pool.writeItemsToStream(text, activeAfterUpdate(pool)))
-        wxLogDebug("writeValuesToStream failed.");
-
-    std::vector<char> buffer;
-    try {
-        buffer.resize(text.GetLength());
-    } catch (const std::bad_alloc&) {
+    ByteOutputStream text;
+    if (!pool.writeItemsToStream(text, activeAfterUpdate(pool))) {
         wxLogDebug("Memory allocation error");
         return -1;
     }
-    text.CopyTo(buffer.data(), buffer.size());
 
+    // The lines are taken as bytes: the text holds one byte per character, so trimming and
+    // comparing bytes is trimming and comparing the characters.
     std::uint16_t crc = kCrc16Initial;
-    wxMemoryInputStream input(buffer.data(), buffer.size());
+    wxMemoryInputStream input(text.bytes().data(), text.bytes().size());
     LineReader reader(input);
-    wxString line;
-    const wxString checksumPrefix = ConfigKey::CheckSum + "=";
-    while (reader.readLine(line)) {
-        line = trimRight(line);
+    std::string line;
+    const std::string checksumPrefix = textToBytes(ConfigKey::CheckSum + "=");
+    while (reader.readLineBytes(line)) {
+        trimRightBytes(line);
         if (reader.atEnd())
             break; // the last line is the checksum line itself
-        if (line.StartsWith(checksumPrefix))
+        if (line.compare(0, checksumPrefix.size(), checksumPrefix) == 0)
             continue;
-        const std::string bytes = textToBytes(line);
-        crc = crc16Update(crc, bytes.data(), bytes.size());
+        crc = crc16Update(crc, line.data(), line.size());
     }
     return crc;
 }
@@ -259,5 +303,7 @@ void stampChecksum(ConfigurationPool& pool)
 
 wxString formatChecksum(long checksum)
 {
-    return wxString::Format("%04lx", checksum);
+    char digits[24];
+    const int length = std::snprintf(digits, sizeof digits, "%04lx", checksum);
+    return bytesToText(digits, static_cast<std::size_t>(length));
 }

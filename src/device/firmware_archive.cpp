@@ -195,7 +195,7 @@ bool ArchiveIndex::readBack(const std::vector<std::string>& keys, std::string* f
     const wxLogNull quiet;
     wxFFileInputStream file(archivePath_);
     wxZipInputStream zip(file, wxConvISO8859_1);
-    std::vector<char> block(kBlockSize);
+    std::vector<char> block; // grown to the largest piece asked for: it is cleared when it grows
     for (const std::string& key : keys) {
         *failed = key;
         const wxZipEntry* found = find(key);
@@ -206,6 +206,8 @@ bool ArchiveIndex::readBack(const std::vector<std::string>& keys, std::string* f
             return false;
         // The toolkit clears all of a read's buffer first: ask a small member for little.
         const auto want = static_cast<std::size_t>(std::clamp<long long>(entry->GetSize() + 1, 1, kBlockSize));
+        if (block.size() < want)
+            block.resize(want);
         while (zip.Read(block.data(), want).LastRead() > 0) {
             if (stop())
                 return false;

@@ -208,7 +208,9 @@ PackageOutcome FirmwarePackage::unmask(wxFile& package, long long archiveSize)
     if (tempArchive_.Length() != 0 && ::ftruncate(tempArchive_.fd(), 0) != 0)
         return tempFileError();
 
-    std::vector<unsigned char> block(kBlockSize);
+    // A small package needs no more than its own size: the block is cleared when it is made.
+    std::vector<unsigned char> block(
+        static_cast<std::size_t>(std::clamp<long long>(archiveSize, 1, kBlockSize)));
     std::uint16_t crc = kCrc16Initial;
     for (long long remaining = archiveSize; remaining > 0;) {
         if (interruptionRequested())

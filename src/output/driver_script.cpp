@@ -42,7 +42,7 @@ wxString driverLine(const ConfigurationPool& pool, int slot)
 
     wxString line = slip ? "tc-slip " : "tc-pad ";
     line += channelText(pool, ConfigKey::Handle, slot) + " ";
-    line += wxString::Format("%x ", ioAddress);
+    line += hexText(ioAddress) + L" ";
     line += channelText(pool, ConfigKey::IRQ, slot) + " ";
     line += channelText(pool, ConfigKey::BaudRate, slot) + " ";
     line += parity.Left(1).Lower() + " ";
@@ -54,7 +54,7 @@ wxString driverLine(const ConfigurationPool& pool, int slot)
     const wxString eom = channelText(pool, ConfigKey::EOMChar, slot);
     if (!eom.empty())
         line += "e" + eom + " ";
-    line += wxString::Format("t%d ", characterTimerTicks(pool, slot));
+    line += L"t" + decimalText(characterTimerTicks(pool, slot)) + L" ";
     line += "f" + channelText(pool, ConfigKey::FrameSize, slot);
     return line;
 }

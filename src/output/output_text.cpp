@@ -1,5 +1,7 @@
 #include "output/output_text.h"
 
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "common/line_reader.h"
@@ -53,9 +55,27 @@ wxString formatGenerationDate(const wxDateTime& when)
                             local.year);
 }
 
+wxString decimalText(int number)
+{
+    return bytesToText(std::to_string(number));
+}
+
+wxString hexText(unsigned number)
+{
+    char digits[16];
+    const int length = std::snprintf(digits, sizeof digits, "%x", number);
+    return bytesToText(digits, static_cast<std::size_t>(length));
+}
+
 void DeviceTextLines::add(const wxString& line)
 {
-    bytes_ += textToBytes(line);
+    appendBytes(bytes_, line);
+    bytes_ += "\r\n";
+}
+
+void DeviceTextLines::add(const char* line)
+{
+    bytes_ += line;
     bytes_ += "\r\n";
 }
 

@@ -12,6 +12,11 @@
 // "Mon Dec 14 10:25:56 2026". An invalid time stands for now.
 wxString formatGenerationDate(const wxDateTime& when);
 
+// Numbers as "%d" and "%x" write them, without the toolkit's formatting, which costs a buffer of
+// a thousand characters each time.
+wxString decimalText(int number);
+wxString hexText(unsigned number);
+
 // The date line's words before the date, after the file's comment mark.
 extern const char kGeneratedOnText[];
 
@@ -35,6 +40,8 @@ std::optional<LineDifference> firstDifference(const std::string& generated, cons
 class DeviceTextLines {
 public:
     void add(const wxString& line = wxString());
+    // A line of the program's own, taken as it is: the toolkit's string would convert it twice.
+    void add(const char* line);
     const std::string& bytes() const { return bytes_; }
     // True when the stream took every byte.
     bool writeTo(wxOutputStream& output) const;

@@ -1,10 +1,12 @@
 #include "output/report_html.h"
 
 #include <algorithm>
+#include <cwchar>
 
 #include <wx/wxcrt.h>
 
 #include "config/config_schema.h"
+#include "output/output_text.h"
 #include "routing/route_compiler.h"
 
 const wxString kReportPageFooter = "<hr><b>Page @PAGENUM@ of @PAGESCNT@</b>";
@@ -18,10 +20,10 @@ wxString escaped(const wxString& text)
     result.reserve(text.length());
     for (const wxUniChar c : text) {
         switch (c.GetValue()) {
-        case '&': result += "&amp;"; break;
-        case '<': result += "&lt;"; break;
-        case '>': result += "&gt;"; break;
-        case '"': result += "&quot;"; break;
+        case '&': result += L"&amp;"; break;
+        case '<': result += L"&lt;"; break;
+        case '>': result += L"&gt;"; break;
+        case '"': result += L"&quot;"; break;
         default: result += c; break;
         }
     }
@@ -34,7 +36,8 @@ constexpr size_t kLongestWord = 20;
 
 bool endsPart(wxUniChar c)
 {
-    return wxString(",;:-/._\\").Find(c) != wxNOT_FOUND;
+    const auto value = c.GetValue();
+    return value != 0 && std::wcschr(L",;:-/._\\", static_cast<wchar_t>(value)) != nullptr;
 }
 
 // A word with line breaks after every kLongestWord characters at most: after the last
@@ -51,15 +54,36 @@ wxString brokenWord(wxString word)
                 break;
             }
         }
-        result << escaped(word.Left(cut)) << "<BR>";
+        result << escaped(word.Left(cut)) << L"<BR>";
         word.erase(0, cut);
     }
     return result + escaped(word);
 }
 
+// Whether a text goes into a cell as it is: nothing to escape, no word to break (most texts).
+bool printsAsItIs(const wxString& text)
+{
+    size_t word = 0;
+    for (const wxUniChar c : text) {
+        switch (c.GetValue()) {
+        case '&':
+        case '<':
+        case '>':
+        case '"': return false;
+        default: break;
+        }
+        word = wxIsspace(c) ? 0 : word + 1;
+        if (word > kLongestWord)
+            return false;
+    }
+    return true;
+}
+
 // A text of the configuration as it goes into a table cell: escaped, its long words broken.
 wxString printable(const wxString& text)
 {
+    if (printsAsItIs(text))
+        return text;
     wxString result;
     wxString word;
     for (const wxUniChar c : text) {
@@ -81,58 +105,58 @@ wxString pooled(const ConfigurationPool& pool, const wxString& key)
 // The headings keep to one line; the values take the rest of the width.
 void appendDeviceRow(wxString& text, const wxString& heading, const wxString& cellStart, const wxString& value)
 {
-    text << "<TR><TH align=left nowrap>" << heading << "</TH>\n"
-         << cellStart << value << "</TD>\n"
-         << "</TR>\n";
+    text << L"<TR><TH align=left nowrap>" << heading << L"</TH>\n"
+         << cellStart << value << L"</TD>\n"
+         << L"</TR>\n";
 }
 
 void appendDeviceInformation(const ConfigurationPool& pool, wxString& text)
 {
-    text << "<CENTER><H2>Device Information</H2></CENTER>\n"
-         << "<TABLE border=0>\n";
-    appendDeviceRow(text, "Serial Number:", "<TD align=left width=75%>", pooled(pool, ConfigKey::Serial));
-    appendDeviceRow(text, "Firmware Version:", "<TD align=left>", pooled(pool, ConfigKey::FirmwareVersion));
+    text << L"<CENTER><H2>Device Information</H2></CENTER>\n"
+         << L"<TABLE border=0>\n";
+    appendDeviceRow(text, L"Serial Number:", L"<TD align=left width=75%>", pooled(pool, ConfigKey::Serial));
+    appendDeviceRow(text, L"Firmware Version:", L"<TD align=left>", pooled(pool, ConfigKey::FirmwareVersion));
     // The report names the ports the router has, not the ones the configuration uses.
-    appendDeviceRow(text, "Number of Ports:", "<TD align=left>", wxString::Format("%d", kChannelCount));
-    appendDeviceRow(text, "Description:", "<TD align=left>", pooled(pool, ConfigKey::Description));
-    text << "</TABLE>\n";
+    appendDeviceRow(text, L"Number of Ports:", L"<TD align=left>", decimalText(kChannelCount));
+    appendDeviceRow(text, L"Description:", L"<TD align=left>", pooled(pool, ConfigKey::Description));
+    text << L"</TABLE>\n";
 }
 
 void appendChannelRow(const ConfigurationPool& pool, int slot, wxString& text)
 {
     auto setting = [&](const wxString& stem) { return pooled(pool, channelKey(stem, slot)); };
-    const wxString characterLayer = setting(ConfigKey::BaudRate) + "," + setting(ConfigKey::Parity).Left(1) + "," +
-                                    setting(ConfigKey::DataBits) + "," + setting(ConfigKey::StopBits);
-    text << "<TR>"
-         << "<TD width=15>" << slot + 1 << "</TD>"
-         << "<TD>" << setting(ConfigKey::Name) << "</TD>"
-         << "<TD>" << setting(ConfigKey::Application) << "</TD>"
-         << "<TD width=50>" << characterLayer << "</TD>"
-         << "<TD width=50>" << setting(ConfigKey::Protocol) << "</TD>"
-         << "<TD width=30>" << setting(ConfigKey::CharTimer) << "</TD>"
-         << "<TD width=30>" << setting(ConfigKey::FrameSize) << "</TD>"
-         << "<TD width=30>" << setting(ConfigKey::EOMChar) << "</TD>"
-         << "<TD width=25>" << setting(ConfigKey::StreamType) << "</TD>"
-         << "<TD width=30>" << setting(ConfigKey::SID) << "</TD>"
-         << "</TR>\n";
+    const wxString characterLayer = setting(ConfigKey::BaudRate) + L"," + setting(ConfigKey::Parity).Left(1) + L"," +
+                                    setting(ConfigKey::DataBits) + L"," + setting(ConfigKey::StopBits);
+    text << L"<TR>"
+         << L"<TD width=15>" << decimalText(slot + 1) << L"</TD>"
+         << L"<TD>" << setting(ConfigKey::Name) << L"</TD>"
+         << L"<TD>" << setting(ConfigKey::Application) << L"</TD>"
+         << L"<TD width=50>" << characterLayer << L"</TD>"
+         << L"<TD width=50>" << setting(ConfigKey::Protocol) << L"</TD>"
+         << L"<TD width=30>" << setting(ConfigKey::CharTimer) << L"</TD>"
+         << L"<TD width=30>" << setting(ConfigKey::FrameSize) << L"</TD>"
+         << L"<TD width=30>" << setting(ConfigKey::EOMChar) << L"</TD>"
+         << L"<TD width=25>" << setting(ConfigKey::StreamType) << L"</TD>"
+         << L"<TD width=30>" << setting(ConfigKey::SID) << L"</TD>"
+         << L"</TR>\n";
 }
 
 void appendChannelSetup(const ConfigurationPool& pool, wxString& text)
 {
-    text << "<CENTER><H2>Channel Setup</H2></CENTER>\n"
-         << "<TABLE border=1>\n"
-         << "<TR BGCOLOR=#FFFFCC>"
-         << "<TH>&nbsp;</TH><TH>Name</TH><TH>Application</TH>"
-         << "<TH>Char Layer</TH><TH>Protocol</TH><TH>Char<BR>Timer</TH>"
-         << "<TH>Frame<BR>Size</TH><TH>EOM<BR>Char</TH><TH>Type</TH>"
-         << "<TH>SID</TH>"
-         << "</TR>\n";
+    text << L"<CENTER><H2>Channel Setup</H2></CENTER>\n"
+         << L"<TABLE border=1>\n"
+         << L"<TR BGCOLOR=#FFFFCC>"
+         << L"<TH>&nbsp;</TH><TH>Name</TH><TH>Application</TH>"
+         << L"<TH>Char Layer</TH><TH>Protocol</TH><TH>Char<BR>Timer</TH>"
+         << L"<TH>Frame<BR>Size</TH><TH>EOM<BR>Char</TH><TH>Type</TH>"
+         << L"<TH>SID</TH>"
+         << L"</TR>\n";
     const int slots = std::clamp(poolInt(pool, ConfigKey::ChannelCount), 0, kChannelCount);
     for (int slot = 0; slot < slots; ++slot) {
         if (poolInt(pool, channelKey(ConfigKey::Enable, slot)) != 0)
             appendChannelRow(pool, slot, text);
     }
-    text << "</TABLE>\n";
+    text << L"</TABLE>\n";
 }
 
 } // namespace
@@ -148,32 +172,32 @@ void configurationToHtml(ConfigurationPool& pool, wxString& text)
 
 void routeTableToHtml(const RouteCompiler& compiler, wxString& text)
 {
-    text << "<CENTER><H2>Route Table</H2></CENTER>\n"
-         << "<TABLE border=1>\n"
-         << "<TR BGCOLOR=#FFFFCC>"
-         << "<TH>&nbsp;</TH><TH>Enabled</TH><TH>Source<br>Channel</TH>"
-         << "<TH>Source<br>Streams</TH><TH>Destination<br>Channels</TH>"
-         << "<TH>Notes</TH>"
-         << "</TR>\n";
+    text << L"<CENTER><H2>Route Table</H2></CENTER>\n"
+         << L"<TABLE border=1>\n"
+         << L"<TR BGCOLOR=#FFFFCC>"
+         << L"<TH>&nbsp;</TH><TH>Enabled</TH><TH>Source<br>Channel</TH>"
+         << L"<TH>Source<br>Streams</TH><TH>Destination<br>Channels</TH>"
+         << L"<TH>Notes</TH>"
+         << L"</TR>\n";
     const std::vector<RouteRecord>& routes = compiler.getRoutes();
     for (std::size_t i = 0; i < routes.size(); ++i) {
         const RouteRecord& route = routes[i];
-        text << "<TR>"
-             << "<TD width=25>" << RouteCompiler::routeLabel(static_cast<int>(i)) << "</TD>"
-             << "<TD width=30>" << (route.enabled ? "Yes" : "No") << "</TD>"
-             << "<TD width=30>" << route.sourceChannel << "</TD>"
-             << "<TD>" << printable(route.sourceStreams) << "</TD>"
-             << "<TD>" << printable(route.destinationChannels) << "</TD>"
-             << "<TD>" << printable(route.notes) << "</TD>"
-             << "</TR>\n";
+        text << L"<TR>"
+             << L"<TD width=25>" << RouteCompiler::routeLabel(static_cast<int>(i)) << L"</TD>"
+             << L"<TD width=30>" << (route.enabled ? L"Yes" : L"No") << L"</TD>"
+             << L"<TD width=30>" << decimalText(route.sourceChannel) << L"</TD>"
+             << L"<TD>" << printable(route.sourceStreams) << L"</TD>"
+             << L"<TD>" << printable(route.destinationChannels) << L"</TD>"
+             << L"<TD>" << printable(route.notes) << L"</TD>"
+             << L"</TR>\n";
     }
-    text << "</TABLE>\n";
+    text << L"</TABLE>\n";
 }
 
 wxString reportPageHeader(const wxString& serial)
 {
     wxString header = "<b>Stream Router Configuration";
     if (!serial.empty())
-        header << " - Serial# " << escaped(serial);
+        header << L" - Serial# " << escaped(serial);
     return header + "</b><hr>";
 }

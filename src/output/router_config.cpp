@@ -10,7 +10,7 @@ namespace {
 // "channel slot" "0" "handle" then "U sid" for a channel carrying one user stream, else "T".
 wxString portLine(const ConfigurationPool& pool, int slot)
 {
-    wxString line = wxString::Format("%d 0 ", slot + 1) + poolText(pool, channelKey(ConfigKey::Handle, slot)) + " ";
+    wxString line = decimalText(slot + 1) + L" 0 " + poolText(pool, channelKey(ConfigKey::Handle, slot)) + " ";
     if (poolText(pool, channelKey(ConfigKey::StreamType, slot)) == ConfigWord::User)
         line += "U " + poolText(pool, channelKey(ConfigKey::SID, slot));
     else

@@ -49,12 +49,13 @@ protected:
         wxWindow* control = controlOf(key);
         ASSERT_NE(control, nullptr);
         ASSERT_TRUE(control->IsEnabled()) << "the window greys " << key;
-        if (auto* choice = wxDynamicCast(control, wxChoice)) {
+        // Not wxDynamicCast: it static-casts before it checks, undefined for the other controls.
+        if (auto* choice = dynamic_cast<wxChoice*>(control)) {
             if (choice->GetStringSelection() != value)
                 choose(choice, value);
-        } else if (auto* box = wxDynamicCast(control, wxCheckBox)) {
+        } else if (auto* box = dynamic_cast<wxCheckBox*>(control)) {
             setChecked(box, value == "1");
-        } else if (auto* field = wxDynamicCast(control, wxTextCtrl)) {
+        } else if (auto* field = dynamic_cast<wxTextCtrl*>(control)) {
             field->SetValue(value); // sends the text event typing sends
         }
     }

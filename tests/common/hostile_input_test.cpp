@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -116,6 +117,52 @@ TEST(LineReaderBounds, LineEndsAcrossBlocksCountOnce)
         ASSERT_TRUE(reader.readLineBytes(line));
         EXPECT_EQ(line, "last");
         EXPECT_FALSE(reader.readLineBytes(line));
+    }
+}
+
+// A stream that says it holds fewer bytes than it gives, as an archive member may.
+class UnderstatedStream : public wxInputStream {
+public:
+    UnderstatedStream(std::string bytes, wxFileOffset claimed) : bytes_(std::move(bytes)), claimed_(claimed)
+    {
+    }
+    wxFileOffset GetLength() const override { return claimed_; }
+
+protected:
+    size_t OnSysRead(void* buffer, size_t size) override
+    {
+        const size_t n = std::min(size, bytes_.size() - given_);
+        std::memcpy(buffer, bytes_.data() + given_, n);
+        given_ += n;
+        if (n == 0)
+            m_lasterror = wxSTREAM_EOF;
+        return n;
+    }
+
+private:
+    std::string bytes_;
+    wxFileOffset claimed_;
+    size_t given_ = 0;
+};
+
+// A short input is read in a block of its own size; one that goes on past the size it claims is
+// read whole all the same.
+TEST(LineReaderBounds, InputLongerThanItSaysIsReadWhole)
+{
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    for (const wxFileOffset claimed :
+         {wxFileOffset{0}, wxFileOffset{3}, wxFileOffset{100}, wxFileOffset{5000}}) {
+        SCOPED_TRACE(claimed);
+        UnderstatedStream input(text, claimed);
+        LineReader reader(input);
+        std::string line;
+        int lines = 0;
+        while (reader.readLineBytes(line))
+            EXPECT_EQ(line, "line " + std::to_string(lines++));
+        EXPECT_EQ(lines, 2000);
+        EXPECT_FALSE(reader.failed());
     }
 }
 

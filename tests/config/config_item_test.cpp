@@ -1,3 +1,4 @@
+#include <climits>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,43 @@ TEST(IntConfigItem, MessagesNameTheDescription)
               "channel 3 SID is out of range.\nIt must be a number between 0 and 255");
     EXPECT_EQ(item.getErrorText(ConfigPoolStatus::noError), "");
     EXPECT_EQ(item.getErrorText(ConfigPoolStatus::streamError), "");
+}
+
+TEST(IntConfigItem, RangeMessageWritesAnyLimitInDecimal)
+{
+    struct Case {
+        int minimum;
+        int maximum;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-40, 9, "x is out of range.\nIt must be a number between -40 and 9"},
+        {INT_MIN, INT_MAX, "x is out of range.\nIt must be a number between -2147483648 and 2147483647"},
+        {-1, 1000000, "x is out of range.\nIt must be a number between -1 and 1000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        IntConfigItem item("X", "x", 0, c.minimum, c.maximum);
+        EXPECT_EQ(item.getErrorText(ConfigPoolStatus::rangeError), c.text);
+    }
+}
+
+// Lines up to 128 bytes are put together on the stack, longer ones in a string of their own.
+TEST(StringConfigItem, LinesOfAnyLengthAreWrittenWhole)
+{
+    const wxString key = "Description"; // with '=' and CR LF, a value of 114 makes 128 bytes
+    for (size_t length : {0u, 113u, 114u, 115u, 255u}) {
+        SCOPED_TRACE(length);
+        StringConfigItem item(key, "configuration description", "", 0, 255);
+        wxString value(wxUniChar('v'), length);
+        if (length > 0)
+            value[length - 1] = wxUniChar(0x142); // beyond one byte: written as '?'
+        item.setValue(value);
+        wxString expected = key + "=" + wxString(wxUniChar('v'), length);
+        if (length > 0)
+            expected[expected.length() - 1] = '?';
+        EXPECT_EQ(written(item), expected + "\r\n");
+    }
 }
 
 TEST(StringConfigItem, LengthIsCheckedAfterLineBreakMarkersBecomeBreaks)
