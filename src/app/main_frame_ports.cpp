@@ -190,13 +190,10 @@ bool MainFrame::startSimulatedRouter()
 
 bool MainFrame::setUpSerialPort()
 {
-    wxString device = getSelectedPortName();
-    if (simulatedChosen_) {
-        if (!startSimulatedRouter())
-            return false;
-        device = wxString::FromUTF8(simulatedRouter_->devicePath());
-    }
-    serialPort_.configurePort(device, serialSettings_);
+    if (simulatedChosen_ && !startSimulatedRouter())
+        return false;
+    // The simulated router's line is opened by its name, as a port of the system is.
+    serialPort_.configurePort(getSelectedPortName(), serialSettings_);
     return true;
 }
 
@@ -205,7 +202,7 @@ wxString MainFrame::portStatusText() const
     if (!simulatedChosen_)
         return getSelectedPortName();
     return wxString(kSimulatedLabel) + wxString::FromUTF8(" — its files in ") +
-           shortPath(simulatedRouterDirectory(kSimulatedPortName).string());
+           shortPath(simulatedRouterDirectory(kSimulatedPortName).u8string());
 }
 
 // Engineering mode: faults for the simulated router to commit, written as the simulator program

@@ -127,7 +127,7 @@ int DeviceProcedure::tick()
 
 int DeviceProcedure::openPortAndGo(const StepShape& shape)
 {
-    if (port_.Open() < 0) {
+    if (port_.open() != IoResult::ok) {
         view_.showMessage("Can't open the serial port\nThe port may be in use by another application.",
                           kind_.openFailureCaption, BoxKind::error);
         logFailure("**FAILED** : Could not open serial port\n");
@@ -249,7 +249,7 @@ void DeviceProcedure::shutDownLink()
 {
     stopTimer();
     driver_.stop();
-    port_.Close();
+    port_.close();
 }
 
 wxString payloadText(const ConfigMessage& message, int start)

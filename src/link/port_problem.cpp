@@ -1,45 +1,13 @@
 #include "link/port_problem.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <vector>
 
-#include <dirent.h>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
-
-#include "link/serial_port.h"
+#include "link/memory_line.h"
 #include "link/port_discovery.h"
+#include "link/port_problem_system.h"
 
 namespace {
-
-// What a failed open's errno says about the device.
-const struct {
-    int osError;
-    PortCause cause;
-} kOpenErrors[] = {
-    {ENOENT, PortCause::notPresent},
-    {ENODEV, PortCause::notPresent},
-    {ENXIO, PortCause::notPresent},
-    {EIO, PortCause::notPresent},
-    {ENOTDIR, PortCause::notPresent},
-    {EACCES, PortCause::noPermission},
-    {EPERM, PortCause::noPermission},
-    {EROFS, PortCause::noPermission},
-    {EBUSY, PortCause::inUse},
-    {EWOULDBLOCK, PortCause::inUse},
-    {EISDIR, PortCause::notSerial},
-    {ENOTTY, PortCause::notSerial},
-    {ENAMETOOLONG, PortCause::nameTooLong},
-};
 
 // The sentence of each cause; %port%, %group%, %owner%, %kind%, %holder%, %found% and %error%
 // are filled in. Indexed by PortCause.
@@ -61,63 +29,8 @@ static_assert(sizeof kCauseTexts / sizeof *kCauseTexts == static_cast<size_t>(Po
 // NoPermission when the group may not open the device either.
 const char* const kOwnerOnlyText = "No permission to open %port%: only user '%owner%' may open it.";
 
-// The most processes and descriptors looked at when searching for the program holding a port.
-constexpr int kMaxProcesses = 32768;
-constexpr int kMaxDescriptors = 262144;
-constexpr int kMaxLocks = 65536;
 // How many present ports a sentence names.
 constexpr size_t kMaxPortsNamed = 6;
-
-std::string utf8(const wxString& text)
-{
-    return text.utf8_string();
-}
-
-wxString groupName(gid_t gid)
-{
-    const group* entry = getgrgid(gid);
-    return entry ? wxString::FromUTF8(entry->gr_name) : wxString::Format("%u", static_cast<unsigned>(gid));
-}
-
-wxString userName(uid_t uid)
-{
-    const passwd* entry = getpwuid(uid);
-    return entry ? wxString::FromUTF8(entry->pw_name) : wxString::Format("%u", static_cast<unsigned>(uid));
-}
-
-wxString fileKind(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return "a regular file";
-    if (S_ISDIR(mode))
-        return "a directory";
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    if (S_ISBLK(mode))
-        return "a block device";
-    return "a device that is not a terminal";
-}
-
-// Who may open the device, from its owner, group and mode. A device that is no character device
-// is no port, whatever the permissions.
-void explainPermission(PortProblem& problem)
-{
-    struct stat info {};
-    if (::stat(utf8(problem.port).c_str(), &info) != 0) {
-        problem.cause = PortCause::failed; // a folder on the way is closed to us: the system's words
-        return;
-    }
-    if (!S_ISCHR(info.st_mode)) {
-        problem.cause = PortCause::notSerial;
-        problem.kind = fileKind(info.st_mode);
-        return;
-    }
-    problem.owner = userName(info.st_uid);
-    if ((info.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP))
-        problem.group = groupName(info.st_gid);
-}
 
 wxString foundSentence(const wxArrayString& present)
 {
@@ -131,122 +44,25 @@ wxString foundSentence(const wxArrayString& present)
                        : ".");
 }
 
-// Entry names of a directory, without "." and ".."; none when it cannot be read.
-class DirectoryReader {
-public:
-    explicit DirectoryReader(const std::string& path) : directory_(opendir(path.c_str())) {}
-    ~DirectoryReader()
-    {
-        if (directory_)
-            closedir(directory_);
-    }
-    DirectoryReader(const DirectoryReader&) = delete;
-    DirectoryReader& operator=(const DirectoryReader&) = delete;
-
-    bool next(std::string& name)
-    {
-        while (directory_) {
-            const dirent* entry = readdir(directory_);
-            if (!entry)
-                return false;
-            name = entry->d_name;
-            if (name != "." && name != "..")
-                return true;
-        }
-        return false;
-    }
-
-private:
-    DIR* directory_;
-};
-
-wxString processName(const std::string& process)
-{
-    std::ifstream in(process + "/comm", std::ios::binary);
-    char buffer[64];
-    in.read(buffer, sizeof buffer);
-    return printableName(std::string(buffer, static_cast<size_t>(in.gcount())), 32);
-}
-
-// The process that holds the device's lock, from the system's table of locks, which every user
-// may read: "1: FLOCK  ADVISORY  WRITE 4711 00:18:5 0 EOF" (device numbers in hexadecimal).
-wxString lockHolder(const wxString& port, const std::string& procDirectory)
-{
-    struct stat info {};
-    if (::stat(utf8(port).c_str(), &info) != 0)
-        return {};
-    const std::string device = wxString::Format("%02x:%02x:%lu", major(info.st_dev), minor(info.st_dev),
-                                                static_cast<unsigned long>(info.st_ino))
-                                   .utf8_string();
-    std::ifstream locks(procDirectory + "/locks");
-    std::string line;
-    for (int count = 0; count < kMaxLocks && std::getline(locks, line); ++count) {
-        std::istringstream fields(line);
-        std::string number, kind, mode, access, pid, file;
-        fields >> number >> kind;
-        if (kind != "FLOCK") // "->" marks a waiter, not a holder
-            continue;
-        fields >> mode >> access >> pid >> file;
-        if (file != device || pid == std::to_string(getpid()))
-            continue;
-        const wxString name = processName(procDirectory + "/" + pid); // none: outside our view
-        if (!name.empty())
-            return name + ", process " + pid;
-    }
-    return {};
-}
-
-// The first other process with the device open, from each process's descriptors (those of other
-// users are hidden from a normal user).
-wxString openerOf(const wxString& port, const std::string& procDirectory)
-{
-    char resolved[PATH_MAX];
-    if (!realpath(utf8(port).c_str(), resolved))
-        return {};
-    const std::string device = resolved;
-    const std::string self = std::to_string(getpid());
-    DirectoryReader processes(procDirectory);
-    int processCount = 0;
-    int descriptorCount = 0;
-    for (std::string pid; processes.next(pid) && ++processCount <= kMaxProcesses;) {
-        if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self)
-            continue;
-        const std::string fdDirectory = procDirectory + "/" + pid + "/fd";
-        DirectoryReader descriptors(fdDirectory);
-        for (std::string fd; descriptors.next(fd);) {
-            if (++descriptorCount > kMaxDescriptors)
-                return {};
-            char target[PATH_MAX];
-            const ssize_t length = readlink((fdDirectory + "/" + fd).c_str(), target, sizeof target);
-            if (length > 0 && device.compare(0, std::string::npos, target, static_cast<size_t>(length)) == 0)
-                return processName(procDirectory + "/" + pid) + ", process " + pid;
-        }
-    }
-    return {};
-}
-
 } // namespace
 
 PortCause portCauseOf(const wxString& port, const IoFailure& failure)
 {
     switch (failure.result) {
-    case ioERR_NAME:
+    case IoResult::badName:
         return port.empty() ? PortCause::noPort : PortCause::nameTooLong;
-    case ioERR_BUSY:
+    case IoResult::busy:
         return PortCause::inUse;
-    case ioERR_SETTINGS:
+    case IoResult::badSettings:
         return PortCause::settings;
-    case ioERR_GONE:
+    case IoResult::gone:
         return PortCause::gone;
-    case ioERR_NOT_SERIAL:
+    case IoResult::notSerial:
         return PortCause::notSerial;
-    case ioERR_TIMEOUT:
+    case IoResult::timeout:
         return PortCause::stalled;
-    case ioERR_OPEN:
-        for (const auto& entry : kOpenErrors)
-            if (entry.osError == failure.osError)
-                return entry.cause;
-        return PortCause::failed;
+    case IoResult::openFailed:
+        return systemport::openFailureCause(failure.osError);
     default:
         return PortCause::failed;
     }
@@ -258,26 +74,13 @@ PortProblem diagnosePortFailure(const wxString& port, const IoFailure& failure)
     problem.port = port;
     problem.osError = failure.osError;
     problem.cause = portCauseOf(port, failure);
-    switch (problem.cause) {
-    case PortCause::noPermission:
-        explainPermission(problem);
-        break;
-    case PortCause::notSerial: {
-        struct stat info {};
-        problem.kind =
-            ::stat(utf8(port).c_str(), &info) == 0 ? fileKind(info.st_mode) : wxString("not a device");
-        break;
-    }
-    case PortCause::inUse:
-        problem.holder = findPortHolder(port);
-        break;
-    case PortCause::noPort:
-    case PortCause::notPresent:
+    const std::shared_ptr<MemoryLine> line = findMemoryLine(port.utf8_string());
+    if (problem.cause == PortCause::inUse && line)
+        problem.holder = wxString::FromUTF8(line->holder()); // a simulated device: its owner lock says
+    else if (problem.cause == PortCause::noPort || problem.cause == PortCause::notPresent)
         problem.present = listSystemSerialPorts();
-        break;
-    default:
-        break;
-    }
+    else
+        systemport::explain(problem);
     return problem;
 }
 
@@ -295,7 +98,7 @@ wxString describePortProblem(const PortProblem& problem)
         {"%kind%", problem.kind},
         {"%holder%", problem.holder.empty() ? wxString() : " (" + problem.holder + ")"},
         {"%found%", foundSentence(problem.present)},
-        {"%error%", problem.osError ? wxString(std::strerror(problem.osError)) : wxString("failed")},
+        {"%error%", problem.osError ? systemport::errorText(problem.osError) : wxString("failed")},
     };
     // One pass over the sentence: what is filled in (a port's name) is never read as a field.
     wxString text;
@@ -311,10 +114,4 @@ wxString describePortProblem(const PortProblem& problem)
         }
     }
     return text.Trim();
-}
-
-wxString findPortHolder(const wxString& port, const std::string& procDirectory)
-{
-    const wxString locker = lockHolder(port, procDirectory);
-    return locker.empty() ? openerOf(port, procDirectory) : locker;
 }

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <string>
-
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include "link/io_result.h"
 
 // Why a port could not be used, in terms a user can act on. The port layer keeps the system's
-// errno with each failure; diagnosePortFailure() turns it into a cause once, looking further
-// where that helps (who owns the device, which program holds it, which ports exist), and
-// describePortProblem() tells it in one sentence, the same in the window and on the command line.
+// error number with each failure; diagnosePortFailure() turns it into a cause once, looking
+// further where that helps (who owns the device, which program holds it, which ports exist), and
+// describePortProblem() tells it in one sentence, the same in the window and on the command line
+// and on every system (what the system can tell comes from port_problem_posix.cpp or
+// port_problem_windows.cpp).
 enum class PortCause {
     noPort,       // no port chosen
     nameTooLong,  // a name longer than the port object takes
@@ -35,7 +35,7 @@ struct PortProblem {
     wxArrayString present; // NotPresent, NoPort: the ports this computer has
 };
 
-// The cause of a port layer failure, from its result and errno alone.
+// The cause of a port layer failure, from its result and system error number alone.
 PortCause portCauseOf(const wxString& port, const IoFailure& failure);
 
 // The cause with what the system can tell about it.
@@ -43,8 +43,3 @@ PortProblem diagnosePortFailure(const wxString& port, const IoFailure& failure);
 
 // One or two sentences: the port, what is wrong and what to do.
 wxString describePortProblem(const PortProblem& problem);
-
-// Another process that holds the device, as "NAME, process PID": the one with its lock (from
-// procDirectory/locks), else the first with it open (from procDirectory/PID/fd); empty when there
-// is none that this user may see.
-wxString findPortHolder(const wxString& port, const std::string& procDirectory = "/proc");

@@ -10,11 +10,11 @@ namespace posixio {
 
 namespace {
 
-int failWith(IoFailure* failure, int result, int osError)
+int failWith(IoFailure* failure, IoResult result, int osError)
 {
     if (failure)
         *failure = IoFailure{result, osError};
-    return result;
+    return ioCode(result);
 }
 
 // A terminal whose line hung up reads as empty, like one with nothing waiting: only poll tells
@@ -27,9 +27,9 @@ bool hungUp(int fd)
 
 } // namespace
 
-int transferError(int osError)
+IoResult transferError(int osError)
 {
-    return osError == EIO || osError == ENXIO || osError == ENODEV ? ioERR_GONE : ioERR_IO;
+    return osError == EIO || osError == ENXIO || osError == ENODEV ? IoResult::gone : IoResult::ioError;
 }
 
 int readAvailable(int fd, char* buffer, std::size_t count, IoFailure* failure)
@@ -39,7 +39,7 @@ int readAvailable(int fd, char* buffer, std::size_t count, IoFailure* failure)
         if (got > 0)
             return static_cast<int>(got);
         if (got == 0)
-            return count > 0 && hungUp(fd) ? failWith(failure, ioERR_GONE, 0) : 0;
+            return count > 0 && hungUp(fd) ? failWith(failure, IoResult::gone, 0) : 0;
         if (errno == EINTR)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK)
@@ -53,9 +53,9 @@ int writeWithin(int fd, const char* buffer, std::size_t count, int timeoutMs, Io
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::size_t written = 0;
-    const auto failed = [&](int result, int osError) {
-        failWith(failure, result, osError);
-        return written > 0 ? static_cast<int>(written) : result;
+    const auto failed = [&](IoResult result, int osError) {
+        const int code = failWith(failure, result, osError);
+        return written > 0 ? static_cast<int>(written) : code;
     };
 
     while (written < count) {
@@ -72,15 +72,15 @@ int writeWithin(int fd, const char* buffer, std::size_t count, int timeoutMs, Io
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
-            return failed(ioERR_TIMEOUT, 0);
+            return failed(IoResult::timeout, 0);
         pollfd entry{fd, POLLOUT, 0};
         const int ready = ::poll(&entry, 1, static_cast<int>(left));
         if (ready < 0 && errno != EINTR)
-            return failed(ioERR_IO, errno);
+            return failed(IoResult::ioError, errno);
         if (ready > 0 && (entry.revents & POLLHUP))
-            return failed(ioERR_GONE, 0);
+            return failed(IoResult::gone, 0);
         if (ready > 0 && (entry.revents & (POLLERR | POLLNVAL)))
-            return failed(ioERR_IO, 0);
+            return failed(IoResult::ioError, 0);
     }
     return static_cast<int>(written);
 }

@@ -1,7 +1,5 @@
 #include "link/router_slip_driver.h"
 
-#include <wx/evtloop.h>
-#include <wx/evtloopsrc.h>
 #include <wx/log.h>
 
 #include "link/serial_port.h"
@@ -19,22 +17,8 @@ void traceMessage(const char* direction, const ConfigMessage& message)
 
 } // namespace
 
-// Hands the event loop's news of the port's descriptor to the driver. A hang-up arrives as an
-// exception on some loops and as readable input on others; both are read the same way.
-class RouterSlipDriver::InputWatch : public wxEventLoopSourceHandler {
-public:
-    explicit InputWatch(RouterSlipDriver& driver) : driver_(driver) {}
-
-    void OnReadWaiting() override { driver_.onInputReady(); }
-    void OnWriteWaiting() override {}
-    void OnExceptionWaiting() override { driver_.onInputReady(); }
-
-private:
-    RouterSlipDriver& driver_;
-};
-
 // Tells the owner of an outcome from an event of its own: the event that decided the outcome may
-// be the loop's handling of a descriptor, where a box (a nested loop) must not open.
+// be the loop's handling of the port's news, where a box (a nested loop) must not open.
 class RouterSlipDriver::OutcomeTimer : public wxTimer {
 public:
     explicit OutcomeTimer(RouterSlipDriver& driver) : driver_(driver) {}
@@ -47,7 +31,6 @@ private:
 
 RouterSlipDriver::RouterSlipDriver(ByteDevice& port, Clock& clock)
     : port_(port), clock_(clock), outcomeTimer_(std::make_unique<OutcomeTimer>(*this)),
-      inputHandler_(std::make_unique<InputWatch>(*this)),
       portOutput_(std::make_unique<PortOutputStream>(&port)), portInput_(std::make_unique<PortInputStream>(&port)),
       slipOutput_(std::make_unique<SLIPOutputStream>(*portOutput_)),
       slipInput_(std::make_unique<SLIPInputStream>(*portInput_))
@@ -63,7 +46,7 @@ void RouterSlipDriver::start()
 {
     running_ = true;
     Start(kTickMs, wxTIMER_CONTINUOUS);
-    watchInput(status_ == RequestStatus::waiting);
+    followInput(status_ == RequestStatus::waiting);
 }
 
 void RouterSlipDriver::stop()
@@ -71,7 +54,7 @@ void RouterSlipDriver::stop()
     running_ = false;
     Stop();
     outcomeTimer_->Stop();
-    watchInput(false);
+    followInput(false);
 }
 
 bool RouterSlipDriver::sendRequest(ConfigMessage message, bool expectResponse, int timeoutMs)
@@ -88,7 +71,7 @@ bool RouterSlipDriver::sendRequest(ConfigMessage message, bool expectResponse, i
     traceMessage("sent", pending_);
     if (expectResponse && portGone())
         status_ = RequestStatus::portGone;
-    watchInput(running_ && status_ == RequestStatus::waiting);
+    followInput(running_ && status_ == RequestStatus::waiting);
     return true;
 }
 
@@ -149,7 +132,7 @@ void RouterSlipDriver::Notify()
 void RouterSlipDriver::onInputReady()
 {
     if (!running_ || status_ != RequestStatus::waiting) {
-        watchInput(false); // nothing awaited: what came waits for the ticks
+        followInput(false); // nothing awaited: what came waits for the ticks
         return;
     }
     Frame frame;
@@ -169,7 +152,7 @@ void RouterSlipDriver::onInputReady()
 
 void RouterSlipDriver::settled()
 {
-    watchInput(false);
+    followInput(false);
     if (listener_)
         outcomeTimer_->StartOnce(0);
 }
@@ -180,18 +163,13 @@ void RouterSlipDriver::tellOutcome()
         listener_();
 }
 
-void RouterSlipDriver::watchInput(bool watch)
+void RouterSlipDriver::followInput(bool follow)
 {
-    if (!watch) {
-        inputWatch_.reset();
+    if (follow && port_.isOpen()) {
+        watching_ = port_.watchInput([this] { onInputReady(); });
         return;
     }
-    const int fd = port_.descriptor();
-    if (inputWatch_ && fd == watchedFd_)
-        return;
-    inputWatch_.reset(); // a port opened again may have another descriptor
-    watchedFd_ = fd;
-    if (fd >= 0)
-        inputWatch_.reset(wxEventLoopBase::AddSourceForFD(fd, inputHandler_.get(),
-                                                          wxEVENT_SOURCE_INPUT | wxEVENT_SOURCE_EXCEPTION));
+    if (watching_)
+        port_.unwatchInput();
+    watching_ = false;
 }

@@ -12,7 +12,6 @@
 #include "link/slip_stream.h"
 
 class ByteDevice;
-class wxEventLoopSource;
 
 // Outcome of the request in progress.
 enum class RequestStatus {
@@ -31,14 +30,14 @@ enum class RequestStatus {
 // the first tick after it. No retries. A port that hangs up or goes away (unplugged) ends the
 // request at once with RequestStatus::portGone instead of letting it run into its timeout.
 //
-// Frames are taken in two ways. While a request waits, the driver watches the port's descriptor
-// in the toolkit's event loop (whichever loop runs, modal ones included) and reads as soon as
-// bytes arrive, so the outcome is known the moment the answer's last byte is in; the owner's
-// outcome listener hears of it from an event of its own right after (never from inside the
-// loop's handling of the descriptor, so the owner may open a box there). Besides, its own 50 ms
-// timer takes at most one frame per tick whatever the status (so a frame that arrives while
-// nothing is awaited is used up), decides timeouts against the clock, and serves ports that have
-// no descriptor to watch.
+// Frames are taken in two ways. While a request waits, the driver has the port tell it of arriving
+// bytes in the toolkit's event loop (ByteDevice::watchInput: whichever loop runs, modal ones
+// included) and reads as soon as they come, so the outcome is known the moment the answer's last
+// byte is in; the owner's outcome listener hears of it from an event of its own right after
+// (never from inside the loop's handling of the port's news, so the owner may open a box there).
+// Besides, its own 50 ms timer takes at most one frame per tick whatever the status (so a frame
+// that arrives while nothing is awaited is used up), decides timeouts against the clock, and
+// serves ports that cannot tell of arriving bytes.
 //
 // The port is not owned and never opened or closed here; it must be open between start() and
 // stop(). Each driver watches only its own port: several drivers run side by side in one loop.
@@ -75,28 +74,27 @@ public:
     // What the port reported while the last request was sent or awaited (the reading of the
     // ticks after it included), with the system's reason; nothing when it worked.
     IoFailure linkFailure() const;
-    // Whether the port's descriptor is being watched (a request waits on a port that has one).
-    bool isWatchingInput() const { return inputWatch_ != nullptr; }
+    // Whether the port tells of arriving bytes (a request waits on a port that can).
+    bool isWatchingInput() const { return watching_; }
 
     // One tick: takes one frame and decides the pending request, or times it out.
     void Notify() override;
-    // The port has bytes (or hung up): takes frames until the pending request is decided or no
+    // The port has bytes (or went away): takes frames until the pending request is decided or no
     // whole frame is left.
     void onInputReady();
 
 private:
-    class InputWatch;
     class OutcomeTimer;
     enum class Frame { none, rejected, accepted };
 
     Frame takeFrame();
     // Judges the frame just taken against the pending request.
     void judgeResponse();
-    void watchInput(bool watch);
+    void followInput(bool follow);
     // A waiting request got its outcome: the watch ends and the listener will hear of it.
     void settled();
     void tellOutcome();
-    bool portGone() const { return linkFailure().result == ioERR_GONE; }
+    bool portGone() const { return linkFailure().result == IoResult::gone; }
 
     ByteDevice& port_;
     Clock& clock_;
@@ -107,9 +105,7 @@ private:
     bool running_ = false;
     std::function<void()> listener_;
     std::unique_ptr<OutcomeTimer> outcomeTimer_;
-    std::unique_ptr<InputWatch> inputHandler_;
-    std::unique_ptr<wxEventLoopSource> inputWatch_;
-    int watchedFd_ = -1;
+    bool watching_ = false;
     // Deleted in this order: SLIP input, SLIP output, port input, port output.
     std::unique_ptr<PortOutputStream> portOutput_;
     std::unique_ptr<PortInputStream> portInput_;

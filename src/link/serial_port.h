@@ -1,21 +1,31 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 
 #include <wx/string.h>
 
 #include "link/io_result.h"
 
-// The serial port layer, written for POSIX termios. Four classes, from the most general:
-//   ByteDevice         a byte device: non-blocking Read, Write that waits until the bytes are
-//                      sent (never forever), Close. Streams and the link driver see only this.
-//   SerialLine         a serial line: opened by device name with line settings.
-//   TermiosSerialPort  that line on a POSIX terminal device (real UART, USB adapter, pty).
-//   RouterPort         the program's port object: remembers the device chosen in the main window
-//                      and the settings, and opens with them.
-// Every operation returns 0 (or a byte count) on success and a negative IoResult on failure;
-// callers that only need to know "did it work" test for a negative result, and lastFailure()
-// keeps what the system said, for telling the user why.
+class MemoryLine;
+class SystemSerialLine;
+
+// The serial port layer: one small interface, one implementation per operating system (the build
+// picks serial_port_posix.cpp or serial_port_windows.cpp). Four classes, from the most general:
+//   ByteDevice        a byte device: reads that never wait, writes that wait until the bytes are
+//                     sent (never forever), close, and news of arriving bytes for the event loop.
+//                     Streams and the link driver see only this.
+//   SerialLine        a serial line: opened by device name with line settings.
+//   SystemSerialPort  that line on a port of the system: a terminal device on POSIX (real UART,
+//                     USB adapter, pty), a COM port on Windows.
+//   RouterPort        the program's port object: remembers the port chosen in the main window and
+//                     the settings, and opens with them a port of the system, or the line in
+//                     memory that this program offers under that name (a simulated router).
+// Opening and closing give an IoResult; a read or a write gives a byte count, or ioCode() of an
+// IoResult (negative) on failure. Callers that only need to know "did it work" test for ok or a
+// negative count, and lastFailure() keeps what the system said, for telling the user why.
 
 enum class SerialParity { none, odd, even };
 
@@ -37,89 +47,116 @@ class ByteDevice {
 public:
     virtual ~ByteDevice() = default;
 
-    virtual bool IsOpen() const = 0;
+    virtual bool isOpen() const = 0;
     // Returns at once: the number of bytes already received (up to count), 0 when none are
     // waiting, negative on a device error or when the port is closed.
-    virtual int Read(char* buffer, std::size_t count) = 0;
+    virtual int read(char* buffer, std::size_t count) = 0;
     // Waits until the bytes are handed to the device, but at most until the write deadline:
     // returns count, fewer when the deadline passed after some bytes went, negative when none
     // could be sent.
-    virtual int Write(const char* buffer, std::size_t count) = 0;
+    virtual int write(const char* buffer, std::size_t count) = 0;
     // Releases the device; harmless when it is not open.
-    virtual int Close() = 0;
-    // The last failure of Open, Read or Write, with the system's errno; nothing when the device
-    // cannot tell.
+    virtual IoResult close() = 0;
+    // The last failure of open, read or write, with the system's error number; nothing when the
+    // device cannot tell.
     virtual IoFailure lastFailure() const { return {}; }
-    // A descriptor that polls readable when bytes arrive (or the line hangs up), for an event loop
-    // to watch; -1 when the device has none and must be read on a timer.
-    virtual int descriptor() const { return -1; }
+    // Asks to hear when bytes arrive (or the line goes away): onInput is then called on the event
+    // loop's thread, from the loop, whichever loop runs (modal ones included), and reads what
+    // came; a call may find nothing left to read. Lasts until unwatchInput() or close(). False
+    // when the device cannot tell: it must then be read on a timer.
+    virtual bool watchInput(std::function<void()> onInput) { return false; }
+    virtual void unwatchInput() {}
 };
 
 class SerialLine : public ByteDevice {
 public:
-    virtual int Open(const wxString& deviceName, const SerialSettings& settings) = 0;
+    virtual IoResult open(const wxString& deviceName, const SerialSettings& settings) = 0;
 };
 
-class TermiosSerialPort : public SerialLine {
+class SystemSerialPort : public SerialLine {
 public:
-    // How long one Write may wait for a peer that takes no bytes, on top of the time the bytes
+    // How long one write may wait for a peer that takes no bytes, on top of the time the bytes
     // need on the line at the configured baud rate.
     static constexpr int kDefaultWriteTimeoutMs = 1000;
 
-    TermiosSerialPort() = default;
-    ~TermiosSerialPort() override;
-    TermiosSerialPort(const TermiosSerialPort&) = delete;
-    TermiosSerialPort& operator=(const TermiosSerialPort&) = delete;
+    SystemSerialPort();
+    ~SystemSerialPort() override;
+    SystemSerialPort(const SystemSerialPort&) = delete;
+    SystemSerialPort& operator=(const SystemSerialPort&) = delete;
 
     // Opens the device for exclusive reading and writing, raw (binary), with the settings, and
     // asserts DTR and RTS where the device has them. Bytes left in the device's input queue by
-    // an earlier user are discarded. Nothing but a terminal device is opened, and nothing waits:
-    // a file, a directory or a FIFO fails with ioERR_NOT_SERIAL before anything can block.
-    // Exclusive for every user, root included: the device is locked with flock(), which other
-    // serial programs take as well, besides the terminal's exclusive mode (which root passes);
-    // a device held either way fails with ioERR_BUSY.
-    int Open(const wxString& deviceName, const SerialSettings& settings) override;
-    bool IsOpen() const override { return fd_ >= 0; }
-    int Read(char* buffer, std::size_t count) override;
-    int Write(const char* buffer, std::size_t count) override;
-    int Close() override;
-    IoFailure lastFailure() const override { return failure_; }
-    int descriptor() const override { return fd_; }
+    // an earlier user are discarded. Nothing but a serial device is opened, and nothing waits:
+    // a file, a directory or a FIFO fails with IoResult::notSerial before anything can block.
+    // Exclusive for every user, and a device another program holds fails with IoResult::busy:
+    // on POSIX the device is locked with flock(), which other serial programs take as well,
+    // besides the terminal's exclusive mode (which root passes); on Windows a COM port is
+    // opened without sharing ("COM3" names "\\.\COM3").
+    IoResult open(const wxString& deviceName, const SerialSettings& settings) override;
+    bool isOpen() const override;
+    int read(char* buffer, std::size_t count) override;
+    int write(const char* buffer, std::size_t count) override;
+    IoResult close() override;
+    IoFailure lastFailure() const override;
+    // POSIX: the toolkit watches the descriptor in every event loop. Windows: a thread of the
+    // port's own waits for the driver's news of received bytes and posts it to the loop.
+    bool watchInput(std::function<void()> onInput) override;
+    void unwatchInput() override;
 
-    void setWriteTimeout(int milliseconds) { writeTimeoutMs_ = milliseconds; }
-
-protected:
-    // Records the failure and returns its result.
-    int fail(int result, int osError);
+    void setWriteTimeout(int milliseconds);
+    // The system's handle of the open port, for tests and diagnostics: the descriptor on POSIX,
+    // the HANDLE on Windows; -1 when it is closed.
+    std::intptr_t nativeHandle() const;
 
 private:
-    int claim(int fd, const SerialSettings& settings);
-
-    int fd_ = -1;
-    IoFailure failure_;
-    int baudRate_ = 115200;
-    int writeTimeoutMs_ = kDefaultWriteTimeoutMs;
+    std::unique_ptr<SystemSerialLine> line_; // serial_port_posix.cpp or serial_port_windows.cpp
 };
 
 // The program's port object: the main window owns one for its whole life, sets it up before each
-// device operation, and the operation opens and closes it.
-class RouterPort : public TermiosSerialPort {
+// device operation, and the operation opens and closes it. A name under which this program offers
+// a line in memory (offerMemoryLine) opens that line's near end; any other name a port of the
+// system.
+class RouterPort : public ByteDevice {
 public:
     // The device name field holds at most this many bytes (UTF-8) and a terminator: room for
     // the stable names the system gives adapters (/dev/serial/by-id/...).
     static constexpr std::size_t kMaxDeviceNameLength = 255;
 
+    RouterPort();
+    ~RouterPort() override;
+    RouterPort(const RouterPort&) = delete;
+    RouterPort& operator=(const RouterPort&) = delete;
+
     // Stores the device name and the settings; does not open the port. A name longer than the
-    // field is never truncated (the shortened name could be another device): Open then fails
-    // with ioERR_NAME.
+    // field is never truncated (the shortened name could be another device): open() then fails
+    // with IoResult::badName.
     void configurePort(const wxString& deviceName, const SerialSettings& settings);
     // The stored device name, as given.
     wxString getDeviceName() const { return deviceName_; }
-    // Opens the stored device with the stored settings; 0 on success, negative on failure.
-    int Open();
-    using TermiosSerialPort::Open;
+    // Opens the stored device with the stored settings.
+    IoResult open();
+
+    bool isOpen() const override;
+    int read(char* buffer, std::size_t count) override;
+    int write(const char* buffer, std::size_t count) override;
+    IoResult close() override;
+    IoFailure lastFailure() const override;
+    bool watchInput(std::function<void()> onInput) override;
+    void unwatchInput() override;
+
+    void setWriteTimeout(int milliseconds);
+    // The system port's handle while one is open (see SystemSerialPort); -1 otherwise.
+    std::intptr_t nativeHandle() const { return systemPort_.nativeHandle(); }
 
 private:
+    // The device opened last: the system's port, or the near end of a line in memory.
+    ByteDevice& device();
+    const ByteDevice& device() const;
+
     wxString deviceName_;
     SerialSettings settings_;
+    SystemSerialPort systemPort_;
+    std::shared_ptr<MemoryLine> line_; // the line in memory opened last, if it was one
+    IoFailure refusal_;                // a refusal of this object's own (a name too long)
+    int writeTimeoutMs_ = SystemSerialPort::kDefaultWriteTimeoutMs;
 };

@@ -8,14 +8,14 @@ namespace {
 IoFailure failureOf(const ByteDevice& port, int result)
 {
     const IoFailure told = port.lastFailure();
-    return told.failed() ? told : IoFailure{result < 0 ? result : ioERR_IO, 0};
+    return told.failed() ? told : IoFailure{result < 0 ? ioResultOf(result) : IoResult::ioError, 0};
 }
 
 } // namespace
 
 size_t PortInputStream::OnSysRead(void* buffer, size_t size)
 {
-    const int got = port_->Read(static_cast<char*>(buffer), size);
+    const int got = port_->read(static_cast<char*>(buffer), size);
     m_lasterror = got < 0 ? wxSTREAM_READ_ERROR : wxSTREAM_NO_ERROR;
     if (got < 0)
         failure_ = failureOf(*port_, got);
@@ -24,7 +24,7 @@ size_t PortInputStream::OnSysRead(void* buffer, size_t size)
 
 size_t PortOutputStream::OnSysWrite(const void* buffer, size_t size)
 {
-    const int sent = port_->Write(static_cast<const char*>(buffer), size);
+    const int sent = port_->write(static_cast<const char*>(buffer), size);
     const size_t written = sent < 0 ? 0 : static_cast<size_t>(sent);
     m_lasterror = written == size ? wxSTREAM_NO_ERROR : wxSTREAM_WRITE_ERROR;
     if (written != size)

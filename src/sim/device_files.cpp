@@ -1,9 +1,8 @@
 #include "sim/device_files.h"
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
-
-#include <sys/stat.h>
 
 #include "common/crc16.h"
 
@@ -19,6 +18,18 @@ bool isInside(const fs::path& path, const fs::path& root)
             return false;
     }
     return true;
+}
+
+// A file time in the system clock's seconds. The file clock's epoch lies a whole number of
+// seconds from the system clock's (both count from a date at midnight), so that difference,
+// measured and rounded, converts exactly.
+std::time_t systemSeconds(fs::file_time_type written)
+{
+    using namespace std::chrono;
+    const auto epochGap = round<seconds>(fs::file_time_type::clock::now().time_since_epoch() -
+                                         duration_cast<fs::file_time_type::duration>(
+                                             system_clock::now().time_since_epoch()));
+    return static_cast<std::time_t>((floor<seconds>(written.time_since_epoch()) - epochGap).count());
 }
 
 } // namespace
@@ -57,13 +68,15 @@ std::optional<fs::path> DeviceFileStore::resolve(const std::string& deviceName) 
 DeviceFileStore::Attributes DeviceFileStore::attributes(const fs::path& file) const
 {
     Attributes attributes;
-    struct stat info {
-    };
-    if (stat(file.c_str(), &info) != 0)
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (error || !fs::exists(status))
         return attributes;
     attributes.exists = true;
-    attributes.regular = S_ISREG(info.st_mode);
-    attributes.written = info.st_mtime;
+    attributes.regular = fs::is_regular_file(status);
+    const fs::file_time_type written = fs::last_write_time(file, error);
+    if (!error)
+        attributes.written = systemSeconds(written);
     std::string contents;
     if (attributes.regular && readWholeFile(file, &contents)) {
         attributes.crc = crc16(contents.data(), contents.size());

@@ -7,11 +7,11 @@
 // The controlling side of a pseudo-terminal, as a port: what is written here arrives at the
 // terminal device (slavePath()) that the tool opens as a serial port, and what the tool writes
 // there is read here. The terminal is put in raw mode and kept open from this side too, so that
-// the line does not hang up while the tool has it closed.
+// the line does not hang up while the tool has it closed. POSIX only.
 class PtyPort : public ByteDevice {
 public:
     PtyPort() = default;
-    ~PtyPort() override { Close(); }
+    ~PtyPort() override { close(); }
     PtyPort(const PtyPort&) = delete;
     PtyPort& operator=(const PtyPort&) = delete;
 
@@ -20,10 +20,10 @@ public:
     const std::string& slavePath() const { return slavePath_; }
     int fd() const { return master_; }
 
-    bool IsOpen() const override { return master_ >= 0; }
-    int Read(char* buffer, std::size_t count) override;
-    int Write(const char* buffer, std::size_t count) override;
-    int Close() override;
+    bool isOpen() const override { return master_ >= 0; }
+    int read(char* buffer, std::size_t count) override;
+    int write(const char* buffer, std::size_t count) override;
+    IoResult close() override;
 
     void setWriteTimeout(int milliseconds) { writeTimeoutMs_ = milliseconds; }
 

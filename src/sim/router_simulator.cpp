@@ -1,15 +1,12 @@
 #include "sim/router_simulator.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
+#include <wx/datetime.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+
+#include "link/memory_line.h"
 
 namespace {
 
@@ -37,16 +34,7 @@ std::string faultList(const std::vector<Fault>& faults)
 
 std::string timeOfDay()
 {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
-                  static_cast<int>(millis));
-    return text;
+    return wxDateTime::UNow().Format("%H:%M:%S.%l").utf8_string();
 }
 
 } // namespace
@@ -66,13 +54,17 @@ RouterSimulator::~RouterSimulator()
 bool RouterSimulator::start(std::string* error)
 {
     stop();
-    if (!pty_.create(error))
-        return false;
-    if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
-        *error = "cannot create a pipe";
-        pty_.Close();
-        return false;
+    if (options_.lineInMemory) {
+        memoryLine_ = std::make_shared<MemoryLine>();
+        line_ = openMemoryLineFarEnd(memoryLine_);
+    } else {
+        line_ = openPseudoTerminalLine(error);
+        if (!line_)
+            return false;
     }
+    portPath_ = line_->devicePath();
+    portInput_ = std::make_unique<PortInputStream>(&line_->device());
+    slipInput_ = std::make_unique<SLIPInputStream>(*portInput_);
     stopping_ = false;
     thread_ = std::thread(&RouterSimulator::serve, this);
     return true;
@@ -82,38 +74,26 @@ void RouterSimulator::stop()
 {
     if (thread_.joinable()) {
         stopping_ = true;
-        const char wake = 1;
-        (void)!::write(wake_[1], &wake, 1);
+        line_->interrupt();
         thread_.join();
     }
-    for (int& fd : wake_) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
     outgoing_.clear();
-    pty_.Close();
+    slipInput_.reset();
+    portInput_.reset();
+    line_.reset();
 }
 
 void RouterSimulator::serve()
 {
     wxLog::EnableLogging(false); // this thread reports through its own log only
     while (!stopping_) {
-        // Woken to the microsecond when the next answer is due: a millisecond's lateness per
-        // answer would show in the paced line's figures.
-        timespec timeout{};
-        if (!outgoing_.empty()) {
-            const auto wait = std::max(Clock::duration(0), outgoing_.begin()->first - Clock::now());
-            const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
-            timeout.tv_sec = static_cast<time_t>(nanoseconds / 1000000000);
-            timeout.tv_nsec = static_cast<long>(nanoseconds % 1000000000);
-        }
-        pollfd waits[2] = {{pty_.fd(), POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        if (::ppoll(waits, 2, outgoing_.empty() ? nullptr : &timeout, nullptr) < 0 && errno != EINTR)
+        std::optional<Clock::time_point> due;
+        if (!outgoing_.empty())
+            due = outgoing_.begin()->first;
+        const SimulatorLine::Wait waited = line_->waitForInput(due);
+        if (waited == SimulatorLine::Wait::broken || stopping_)
             break;
-        if (stopping_)
-            break;
-        if (waits[0].revents & POLLIN) {
+        if (waited == SimulatorLine::Wait::input) {
             if (!frameStarted_) {
                 frameStarted_ = true;
                 frameStart_ = Clock::now();
@@ -128,9 +108,9 @@ void RouterSimulator::receive()
 {
     for (;;) {
         ConfigMessage request;
-        request.readFromStream(slipInput_);
-        const std::size_t length = slipInput_.LastRead();
-        if (slipInput_.GetLastError() != wxSTREAM_EOF || length == 0)
+        request.readFromStream(*slipInput_);
+        const std::size_t length = slipInput_->LastRead();
+        if (slipInput_->GetLastError() != wxSTREAM_EOF || length == 0)
             return; // no whole frame waiting
         if (!request.isValid()) {
             frameStarted_ = false;
@@ -207,13 +187,13 @@ void RouterSimulator::transmitDue()
 void RouterSimulator::transmit(const std::string& frame)
 {
     if (!options_.pacedLine) {
-        pty_.Write(frame.data(), frame.size());
+        line_->device().write(frame.data(), frame.size());
         return;
     }
     for (std::size_t offset = 0; offset < frame.size() && !stopping_; offset += kPacedChunk) {
         const std::size_t count = std::min(kPacedChunk, frame.size() - offset);
         std::this_thread::sleep_until(lineFree_);
-        pty_.Write(frame.data() + offset, count);
+        line_->device().write(frame.data() + offset, count);
         lineFree_ = std::max(lineFree_, Clock::now()) + kByteTime * static_cast<long>(count);
     }
 }

@@ -12,12 +12,16 @@
 
 #include "link/serial_port_stream.h"
 #include "link/slip_stream.h"
-#include "sim/pty_port.h"
 #include "sim/simulated_router.h"
+#include "sim/simulator_line.h"
 
-// A VQN4 router on the other end of a pseudo-terminal: the tool opens portPath() as its serial
-// port and talks to a SimulatedRouter, which a thread of this object answers for. Used in-process
-// by the tests and by the vqn4-router-sim program.
+class MemoryLine;
+
+// A VQN4 router on the other end of a line: the tool opens the line as its serial port and talks
+// to a SimulatedRouter, which a thread of this object answers for. The line is a pseudo-terminal
+// whose terminal device (portPath()) the tool opens, or a line in memory (memoryLine()) whose near
+// end it opens, in this program, by the name the line is offered under. Used in-process by the
+// tests, the window's and vqn4's simulated routers (in memory) and the vqn4-router-sim program.
 class RouterSimulator {
 public:
     using LogSink = std::function<void(const std::string& line)>;
@@ -32,6 +36,8 @@ public:
         // Called, from the answering thread, with a readable line for every request, answer and
         // rejected frame. Empty: no log.
         LogSink log;
+        // Answer on a line in memory instead of a pseudo-terminal.
+        bool lineInMemory = false;
     };
 
     explicit RouterSimulator(Options options);
@@ -39,13 +45,15 @@ public:
     RouterSimulator(const RouterSimulator&) = delete;
     RouterSimulator& operator=(const RouterSimulator&) = delete;
 
-    // Creates the pseudo-terminal and starts answering; false with a reason in *error.
+    // Makes the line and starts answering; false with a reason in *error.
     bool start(std::string* error);
-    // Stops answering and closes the pseudo-terminal.
+    // Stops answering and closes the line: for the tool, the router goes away.
     void stop();
 
-    // The terminal device the tool opens, for example "/dev/pts/3".
-    const std::string& portPath() const { return pty_.slavePath(); }
+    // The terminal device the tool opens, for example "/dev/pts/3"; empty on a line in memory.
+    const std::string& portPath() const { return portPath_; }
+    // The line in memory, from start() on; nothing on a pseudo-terminal.
+    const std::shared_ptr<MemoryLine>& memoryLine() const { return memoryLine_; }
     SimulatedRouter& router() { return router_; }
 
 private:
@@ -69,12 +77,13 @@ private:
 
     Options options_;
     SimulatedRouter router_;
-    PtyPort pty_;
-    PortInputStream portInput_{&pty_};
-    SLIPInputStream slipInput_{portInput_};
+    std::shared_ptr<MemoryLine> memoryLine_;
+    std::unique_ptr<SimulatorLine> line_;
+    std::string portPath_;
+    std::unique_ptr<PortInputStream> portInput_;
+    std::unique_ptr<SLIPInputStream> slipInput_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
-    int wake_[2] = {-1, -1}; // written to by stop() to end the wait of the thread
     std::multimap<Clock::time_point, Transmission> outgoing_;
     Clock::time_point lineFree_{}; // paced line: when the last byte sent has left
     bool frameStarted_ = false;    // bytes of a request frame have been seen since the last one

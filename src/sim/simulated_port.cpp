@@ -2,16 +2,15 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
-
-#include <pwd.h>
-#include <unistd.h>
 
 #include "common/crc16.h"
+#include "link/memory_line.h"
+#include "sim/user_data.h"
 
 namespace fs = std::filesystem;
 
 const char* const kSimulatedPortName = "sim";
+const char* const kSimulatedRouterOwnerFile = ".owner.lock";
 
 namespace {
 
@@ -22,24 +21,6 @@ std::string routerName(const std::string& port)
 {
     const std::string prefix = std::string(kSimulatedPortName) + ":";
     return port.rfind(prefix, 0) == 0 ? port.substr(prefix.size()) : std::string();
-}
-
-fs::path homeDirectory()
-{
-    const char* home = std::getenv("HOME");
-    if (home && *home)
-        return home;
-    const passwd* user = getpwuid(getuid());
-    return user && user->pw_dir ? fs::path(user->pw_dir) : fs::path("/");
-}
-
-fs::path userDataDirectory()
-{
-    // Relative values are to be ignored: they would depend on where the program was started.
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data == '/')
-        return data;
-    return homeDirectory() / ".local/share";
 }
 
 } // namespace
@@ -87,20 +68,27 @@ std::unique_ptr<SimulatedPort> SimulatedPort::start(const std::string& port, std
     if (!error->empty())
         return nullptr;
     std::unique_ptr<SimulatedPort> simulated(new SimulatedPort);
+    simulated->portName_ = port;
     simulated->fileDirectory_ = simulatedRouterDirectory(port);
     std::error_code made;
     fs::create_directories(simulated->fileDirectory_, made);
     std::error_code ignored;
     if (!fs::is_directory(simulated->fileDirectory_, ignored)) {
-        *error = "cannot make the simulated router's folder " + simulated->fileDirectory_.string() +
+        *error = "cannot make the simulated router's folder " + simulated->fileDirectory_.u8string() +
                  (made ? ": " + made.message() : std::string());
         return nullptr;
     }
     RouterSimulator::Options options;
     options.fileDirectory = simulated->fileDirectory_;
     options.identity = simulatedRouterIdentity(port);
+    options.lineInMemory = true;
     simulated->simulator_ = std::make_unique<RouterSimulator>(options);
     if (!simulated->simulator_->start(error))
         return nullptr;
+    const std::shared_ptr<MemoryLine>& line = simulated->simulator_->memoryLine();
+    line->setOwnerLock(simulated->fileDirectory_ / kSimulatedRouterOwnerFile);
+    simulated->offer_ = std::make_unique<MemoryLineOffer>(port, line);
     return simulated;
 }
+
+SimulatedPort::~SimulatedPort() = default;

@@ -16,7 +16,7 @@
 #include "device/ui/read_dialog.h"
 #include "ui/verbose_error_dialog.h"
 #include "device/ui/write_dialog.h"
-#include "link/port_discovery.h"
+#include "link/posix_ports.h"
 #include "routing/route_compiler.h"
 #include "support/dialog_expect.h"
 #include "support/event_loop.h"
@@ -211,7 +211,7 @@ TEST_F(DeviceCommandsTest, RefusedSerialMismatchLeavesTheRouterAlone)
     enterRoutableConfiguration("not for this router");
     writeAnsweringMismatch(wxNO);
     EXPECT_EQ(storedFile("mconfig.mtb"), "");
-    EXPECT_FALSE(frame->getSerialPort().IsOpen());
+    EXPECT_FALSE(frame->getSerialPort().isOpen());
 }
 
 TEST_F(DeviceCommandsTest, InvalidRouteTableStopsTheWriteBeforeAnyDialog)
@@ -311,7 +311,7 @@ TEST_F(DeviceCommandsTest, FailedReadLeavesTheDefaults)
                                 "Device Error #005", wxOK));
     EXPECT_EQ(poolText(frame->getPool(), ConfigKey::Description), "");
     EXPECT_EQ(poolText(frame->getPool(), ConfigKey::Serial), "");
-    EXPECT_FALSE(frame->getSerialPort().IsOpen());
+    EXPECT_FALSE(frame->getSerialPort().isOpen());
 }
 
 // The chosen port went away: the box says what it always said, and the read window unfolds its log
@@ -350,7 +350,7 @@ TEST_F(DeviceCommandsTest, ClosingTheWindowsDuringARun)
                       EXPECT_EQ(dialog->procedure().result(), DeviceProcedure::Result::exited);
                       return dialog->GetReturnCode();
                   }));
-    EXPECT_FALSE(frame->getSerialPort().IsOpen());
+    EXPECT_FALSE(frame->getSerialPort().isOpen());
     EXPECT_EQ(poolText(frame->getPool(), ConfigKey::Description), "");
     // The late answer to the abandoned request (V, S, I, then G) reaches the closed port; the next
     // run discards it.

@@ -16,7 +16,7 @@
 #include "app/config_tool_app.h"
 #include "common/app_globals.h"
 #include "config/config_schema.h"
-#include "link/port_discovery.h"
+#include "link/posix_ports.h"
 #include "support/dialog_expect.h"
 #include "support/event_loop.h"
 #include "support/temp_dir.h"

@@ -5,6 +5,7 @@
 
 #include "app/main_frame.h"
 #include "link/port_discovery.h"
+#include "link/posix_ports.h"
 #include "support/event_loop.h"
 #include "support/temp_dir.h"
 #include "support/wx_print.h"

@@ -21,11 +21,12 @@
 #include "device/ui/read_dialog.h"
 #include "device/ui/write_dialog.h"
 #include "link/port_discovery.h"
+#include "link/posix_ports.h"
 #include "support/dialog_expect.h"
 #include "support/event_loop.h"
 #include "support/temp_dir.h"
 
-// The Port menu's "Simulated router": a router the window runs itself on a terminal of its own,
+// The Port menu's "Simulated router": a router the window runs itself on a line in memory,
 // whose files stay in the user's data directory from one run of the program to the next.
 
 namespace fs = std::filesystem;
@@ -188,7 +189,7 @@ TEST_F(SimulatedRouterTest, WrittenConfigurationReadsBackAfterARestart)
                       log = wxDynamicCast(dialog->FindWindow(ID_PROGRESS_LOG), wxTextCtrl)->GetValue();
                       return result;
                   }));
-    EXPECT_TRUE(log.StartsWith("Opening Port /dev/pts/")) << log;
+    EXPECT_TRUE(log.StartsWith("Opening Port sim\n")) << log;
     EXPECT_EQ(poolText(frame->getPool(), ConfigKey::Description), "tried without hardware");
     const std::string back = home.dir().file("back.mtb");
     wxTEST_DIALOG(command(ID_FILE_SAVE), wxExpectModal<wxFileDialog>(back));

@@ -475,7 +475,7 @@ TEST_F(FirmwareUpdateTest, EachFailureShowsItsLogLineAndBox)
         EXPECT_EQ(view.gauge.back(), 0);
         EXPECT_TRUE(view.exitEnabled);
         EXPECT_TRUE(view.writeEnabled);
-        EXPECT_FALSE(port.IsOpen());
+        EXPECT_FALSE(port.isOpen());
     }
 }
 

@@ -78,7 +78,7 @@ TEST_P(HostileRouterTest, ReadFailsWithTheBadAnswersErrorAndItsReason)
     EXPECT_EQ(poolText(pool, ConfigKey::Serial), "") << "nothing of the router reached the pool";
     EXPECT_LE(rig.requests().size(), row.mostRequests);
     EXPECT_EQ(view.log.Find('\x1b'), wxNOT_FOUND) << "a control character reached the log raw";
-    EXPECT_FALSE(rig.port.IsOpen());
+    EXPECT_FALSE(rig.port.isOpen());
 }
 
 const HostileAnswer kHostileAnswers[] = {

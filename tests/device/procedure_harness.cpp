@@ -66,7 +66,7 @@ SimulatedRouterRig::SimulatedRouterRig(RouterIdentity identity, std::vector<std:
 
 SimulatedRouterRig::~SimulatedRouterRig()
 {
-    port.Close();
+    port.close();
     simulator.reset();
 }
 

@@ -85,7 +85,7 @@ TEST_F(ReadProcedureTest, ReadsAStoredConfigurationPieceByPiece)
     EXPECT_EQ(procedure->channelCount(), 6);
     EXPECT_EQ(poolText(pool, ConfigKey::Description), "read back");
     EXPECT_EQ(poolInt(pool, ConfigKey::ChannelCount), 1);
-    EXPECT_FALSE(rig->port.IsOpen());
+    EXPECT_FALSE(rig->port.isOpen());
 
     EXPECT_EQ(rig->requests(), (std::vector<std::string>{
                                    "V", "S", "I \"\\mconfig.mtb\"", "G flags=01 \"\\mconfig.mtb\"", "G flags=02",
@@ -154,7 +154,7 @@ TEST_P(ReadFailureTest, ShowsItsDeviceErrorThenItsLogLine)
     EXPECT_EQ(view.events.back(), c.logLine);
     EXPECT_EQ(view.logTexts.back().second, LogSeverity::failure);
     EXPECT_TRUE(procedure->configNotRead());
-    EXPECT_FALSE(rig->port.IsOpen());
+    EXPECT_FALSE(rig->port.isOpen());
     EXPECT_EQ(view.retryEnabled, true);
     if (c.result == kFailed) {
         EXPECT_FALSE(view.ended) << "a failed read stays open with its log";
@@ -244,7 +244,7 @@ TEST_F(ReadProcedureTest, ExitWhileAPieceIsAwaitedClosesEverything)
     procedure->stop();
     EXPECT_TRUE(view.ended);
     EXPECT_EQ(view.endResult, 0);
-    EXPECT_FALSE(rig->port.IsOpen());
+    EXPECT_FALSE(rig->port.isOpen());
     EXPECT_FALSE(procedure->isTicking());
     // The late answer reaches a closed port, and the clock runs far past the request's deadline.
     ASSERT_TRUE(runEventLoopUntil([&] { return rig->answeredCount() == 5; }, 5000));

@@ -100,7 +100,7 @@ TEST_F(WriteProcedureTest, FilesLandUnderTheirFinalNamesOnlyAfterAllAreVerified)
     EXPECT_EQ(view.messages[0].text,
               "Configuration successfully written.\nRemove configuration cable and re-power to activate.");
     EXPECT_EQ(view.messages[0].kind, BoxKind::completion);
-    EXPECT_FALSE(rig->port.IsOpen());
+    EXPECT_FALSE(rig->port.isOpen());
     EXPECT_TRUE(view.exitEnabled);
     EXPECT_FALSE(view.retryEnabled);
     for (const auto& [text, severity] : view.logTexts)
@@ -177,7 +177,7 @@ TEST_P(WriteFailureTest, ShowsItsDeviceErrorThenItsLogLineAndKeepsTheOldFiles)
     EXPECT_EQ(view.gauge.back(), 0);
     EXPECT_TRUE(view.exitEnabled);
     EXPECT_TRUE(view.retryEnabled);
-    EXPECT_FALSE(rig->port.IsOpen());
+    EXPECT_FALSE(rig->port.isOpen());
     if (c.beforeMoves)
         EXPECT_TRUE(oldFilesUntouched());
     else
@@ -298,7 +298,7 @@ TEST_F(WriteProcedureTest, APortThatGoesAwayMidWriteEndsTheRunWithItsCause)
                                      "Cause : " + port + " went away: unplugged, or closed at the other end.\n"}));
     EXPECT_EQ(view.deviceErrors, std::vector<int>{4});
     EXPECT_TRUE(oldFilesUntouched());
-    EXPECT_FALSE(rig->port.IsOpen());
+    EXPECT_FALSE(rig->port.isOpen());
 
     procedure->retry();
     ASSERT_TRUE(runEventLoopUntil([&] { return procedure->hasFailed(); }, 5000));

@@ -14,37 +14,37 @@ public:
     std::string incoming;
     std::string written;
     int writeCalls = 0;
-    int readError = 0;                                                // when not 0, Read returns it
-    int writeError = 0;                                               // when not 0, Write returns it
+    IoResult readError = IoResult::ok;                                // when not ok, read fails with it
+    IoResult writeError = IoResult::ok;                               // when not ok, write fails with it
     std::size_t writeLimit = std::numeric_limits<std::size_t>::max(); // bytes taken in all
     bool open = true;
 
-    bool IsOpen() const override { return open; }
+    bool isOpen() const override { return open; }
 
-    int Read(char* buffer, std::size_t count) override
+    int read(char* buffer, std::size_t count) override
     {
-        if (readError)
-            return readError;
+        if (readError != IoResult::ok)
+            return ioCode(readError);
         const std::size_t taken = std::min(count, incoming.size());
         std::memcpy(buffer, incoming.data(), taken);
         incoming.erase(0, taken);
         return static_cast<int>(taken);
     }
 
-    int Write(const char* buffer, std::size_t count) override
+    int write(const char* buffer, std::size_t count) override
     {
         ++writeCalls;
-        if (writeError)
-            return writeError;
+        if (writeError != IoResult::ok)
+            return ioCode(writeError);
         const std::size_t taken = std::min(count, writeLimit - std::min(writeLimit, written.size()));
         written.append(buffer, taken);
-        return taken == 0 && count > 0 ? ioERR_TIMEOUT : static_cast<int>(taken);
+        return taken == 0 && count > 0 ? ioCode(IoResult::timeout) : static_cast<int>(taken);
     }
 
-    int Close() override
+    IoResult close() override
     {
         open = false;
-        return ioOK;
+        return IoResult::ok;
     }
 };
 

@@ -1,328 +1,67 @@
-#include <cerrno>
-#include <chrono>
-#include <functional>
-#include <future>
-#include <string>
-
-#include <fcntl.h>
-#include <grp.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include "link/port_problem.h"
-#include "link/serial_port.h"
 #include "link/port_discovery.h"
-#include "sim/pty_port.h"
-#include "support/temp_dir.h"
+#include "link/port_problem.h"
 #include "support/wx_print.h"
 
-// Every cause of a failed open produced for real: files that are no ports, a path that is gone,
-// a device the user may not open, a device another program holds. What the user reads is the
-// sentence of describePortProblem(), the same in the window's log and on the command line.
+// The causes of a port's failures and their sentences, the same on every system (what the system
+// itself reports is tried in port_problem_posix_test.cpp and port_problem_windows_test.cpp).
 
 namespace {
-
-struct Outcome {
-    int result = 0;
-    PortProblem problem;
-    wxString text;
-};
-
-Outcome openAndDiagnose(const std::string& path)
-{
-    RouterPort port;
-    port.configurePort(wxString::FromUTF8(path), routerLinkSettings());
-    Outcome outcome;
-    outcome.result = port.Open();
-    outcome.problem = diagnosePortFailure(port.getDeviceName(), port.lastFailure());
-    outcome.text = describePortProblem(outcome.problem);
-    return outcome;
-}
-
-// Runs work in a child process that gave up root (no groups, user and group nobody) and returns
-// what it printed. The kernel lets root past file permissions, so only such a child meets them.
-std::string runAsNobody(const std::function<std::string()>& work)
-{
-    int out[2];
-    if (pipe(out) != 0)
-        return "pipe failed";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(out[0]);
-        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(2);
-        const std::string text = work();
-        const ssize_t ignored = write(out[1], text.data(), text.size());
-        (void)ignored;
-        _exit(0);
-    }
-    close(out[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(got));
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "child failed";
-}
-
-TEST(PortCauses, NamesThatAreNoPortsAreRefusedWithoutWaiting)
-{
-    TempDir dir;
-    writeFileBytes(dir.file("file"), "not a port");
-    ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
-    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
-    writeFileBytes(dir.file("removed"), "");
-    ASSERT_EQ(unlink(dir.file("removed").c_str()), 0);
-
-    const struct {
-        std::string path;
-        int result;
-        PortCause cause;
-        std::string text; // the sentence, or its start
-    } cases[] = {
-        {dir.file("file"), ioERR_NOT_SERIAL, PortCause::notSerial,
-         dir.file("file") + " is not a serial port (a regular file)."},
-        {dir.file("folder"), ioERR_NOT_SERIAL, PortCause::notSerial,
-         dir.file("folder") + " is not a serial port (a directory)."},
-        {dir.file("fifo"), ioERR_NOT_SERIAL, PortCause::notSerial,
-         dir.file("fifo") + " is not a serial port (a FIFO)."},
-        {"/dev/null", ioERR_NOT_SERIAL, PortCause::notSerial,
-         "/dev/null is not a serial port (a device that is not a terminal)."},
-        {dir.file("removed"), ioERR_OPEN, PortCause::notPresent,
-         dir.file("removed") + " is not present: unplugged, or a different name? "},
-        {"", ioERR_NAME, PortCause::noPort, "No serial port is chosen. "},
-    };
-    for (const auto& row : cases) {
-        SCOPED_TRACE(row.path);
-        // A FIFO that the port opened for reading would wait for a writer for ever: the open
-        // must come back on its own.
-        auto pending = std::async(std::launch::async, [&] { return openAndDiagnose(row.path); });
-        if (pending.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-            const int writer = ::open(dir.file("fifo").c_str(), O_RDWR | O_NONBLOCK); // lets it go
-            pending.wait();
-            close(writer);
-            FAIL() << "the open waited";
-        }
-        const Outcome outcome = pending.get();
-        EXPECT_EQ(outcome.result, row.result);
-        EXPECT_EQ(outcome.problem.cause, row.cause);
-        EXPECT_EQ(outcome.text.utf8_string().rfind(row.text, 0), 0u) << outcome.text;
-    }
-}
 
 TEST(PortCauses, APortThatIsNotPresentIsToldWithThePortsThatAre)
 {
     PortProblem problem;
     problem.cause = PortCause::notPresent;
-    problem.port = "/dev/ttyUSB0";
+    problem.port = "COM7";
+    EXPECT_EQ(describePortProblem(problem), "COM7 is not present: unplugged, or a different name? No serial ports found.");
+    problem.present.Add("COM1");
+    problem.present.Add("COM3");
     EXPECT_EQ(describePortProblem(problem),
-              "/dev/ttyUSB0 is not present: unplugged, or a different name? No serial ports found.");
-    problem.present.Add("/dev/ttyS0");
-    problem.present.Add("/dev/ttyUSB1");
-    EXPECT_EQ(describePortProblem(problem), "/dev/ttyUSB0 is not present: unplugged, or a different name? "
-                                            "Ports found: /dev/ttyS0, /dev/ttyUSB1.");
+              "COM7 is not present: unplugged, or a different name? Ports found: COM1, COM3.");
+    for (const char* more : {"COM4", "COM5", "COM6", "COM8", "COM9"})
+        problem.present.Add(more);
+    EXPECT_EQ(describePortProblem(problem), "COM7 is not present: unplugged, or a different name? "
+                                            "Ports found: COM1, COM3, COM4, COM5, COM6, COM8 and 1 more.");
 
     // A name is told as it is, whatever it holds.
     problem.port = "/tmp/%found%";
     EXPECT_TRUE(describePortProblem(problem).StartsWith("/tmp/%found% is not present: "));
-
-    // What diagnosis finds is the computer's list of ports.
-    const PortProblem found = diagnosePortFailure("/dev/vqn4-gone", IoFailure{ioERR_OPEN, ENOENT});
-    EXPECT_EQ(found.cause, PortCause::notPresent);
-    EXPECT_EQ(found.present, listSystemSerialPorts());
 }
 
-class PtyCauses : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(master.create(&error)) << error;
-        path = master.slavePath();
-    }
-
-    PtyPort master;
-    std::string path;
-};
-
-TEST_F(PtyCauses, AUserOutsideTheDevicesGroupIsToldWhichGroupToJoin)
-{
-    if (geteuid() != 0)
-        GTEST_SKIP() << "giving the device to another group needs root";
-    const group* dialout = getgrnam("dialout");
-    ASSERT_NE(dialout, nullptr) << "Debian's serial port group";
-    ASSERT_EQ(chown(path.c_str(), 0, dialout->gr_gid), 0);
-    ASSERT_EQ(chmod(path.c_str(), 0660), 0);
-
-    const std::string told = runAsNobody([&] {
-        const Outcome outcome = openAndDiagnose(path);
-        return std::to_string(outcome.result) + "|" + outcome.text.utf8_string();
-    });
-    EXPECT_EQ(told,
-              std::to_string(ioERR_OPEN) + "|No permission to open " + path +
-                  ": it belongs to group 'dialout'. Join it with 'sudo usermod -aG dialout $USER', then "
-                  "log out and in again.");
-}
-
-TEST_F(PtyCauses, ADeviceOnlyItsOwnerMayOpenNamesTheOwner)
-{
-    if (geteuid() != 0)
-        GTEST_SKIP() << "changing the device's owner needs root";
-    ASSERT_EQ(chown(path.c_str(), 0, 0), 0);
-    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-    const std::string told = runAsNobody([&] { return openAndDiagnose(path).text.utf8_string(); });
-    EXPECT_EQ(told, "No permission to open " + path + ": only user 'root' may open it.");
-}
-
-TEST_F(PtyCauses, TwoProgramsNeverShareAPortRootOrNot)
-{
-    RouterPort first;
-    first.configurePort(path, routerLinkSettings());
-    ASSERT_EQ(first.Open(), 0);
-
-    // Another program that locks the line, as serial programs do: refused while we hold it.
-    const int other = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(other, 0) << "root passes the terminal's exclusive mode";
-    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
-    EXPECT_EQ(errno, EWOULDBLOCK);
-
-    // A second opener in this program (root too) is refused at once, as in use.
-    const Outcome second = openAndDiagnose(path);
-    EXPECT_EQ(second.result, ioERR_BUSY);
-    EXPECT_EQ(second.problem.cause, PortCause::inUse);
-
-    first.Close();
-    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "the lock goes with Close";
-    const Outcome whileOtherLocks = openAndDiagnose(path);
-    EXPECT_EQ(whileOtherLocks.result, ioERR_BUSY);
-    flock(other, LOCK_UN);
-    EXPECT_EQ(openAndDiagnose(path).result, 0);
-    close(other);
-}
-
-TEST_F(PtyCauses, ALineHeldInExclusiveModeIsInUseForRootToo)
-{
-    const int other = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(other, 0);
-    ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
-    EXPECT_EQ(openAndDiagnose(path).result, ioERR_BUSY);
-    int exclusive = 0;
-    ASSERT_EQ(ioctl(other, TIOCGEXCL, &exclusive), 0);
-    EXPECT_NE(exclusive, 0) << "the refused open must leave the holder's exclusive mode alone";
-    ioctl(other, TIOCNXCL);
-    EXPECT_EQ(openAndDiagnose(path).result, 0);
-    close(other);
-}
-
-// The holder is named whether it locked the line (found in the table of locks) or holds it in
-// exclusive mode only (found among the processes' open descriptors).
-TEST_F(PtyCauses, InUseNamesTheProgramThatHoldsThePort)
-{
-    for (const bool byLock : {true, false}) {
-        SCOPED_TRACE(byLock ? "lock" : "exclusive mode");
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t holder = fork();
-        if (holder == 0) {
-            const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-            if (fd < 0 || (byLock ? flock(fd, LOCK_EX | LOCK_NB) : ioctl(fd, TIOCEXCL)) != 0)
-                _exit(1);
-            const ssize_t ignored = write(ready[1], "!", 1);
-            (void)ignored;
-            pause();
-            _exit(0);
-        }
-        close(ready[1]);
-        char signal = 0;
-        ASSERT_EQ(read(ready[0], &signal, 1), 1);
-        close(ready[0]);
-
-        const Outcome outcome = openAndDiagnose(path);
-        kill(holder, SIGKILL);
-        waitpid(holder, nullptr, 0);
-
-        const wxString held =
-            wxString::Format("core_tests, process %d", static_cast<int>(holder)); // a copy of us
-        EXPECT_EQ(outcome.result, ioERR_BUSY);
-        EXPECT_EQ(outcome.problem.holder, held);
-        EXPECT_EQ(outcome.text, wxString::FromUTF8(path) + " is in use by another program (" + held +
-                                    "). Close it, then retry.");
-        const int clear = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK); // root passes exclusive mode
-        ioctl(clear, TIOCNXCL); // which the killed holder left on the line
-        close(clear);
-    }
-
-    // Without a holder to name, the sentence says only what is known.
-    PortProblem unnamed;
-    unnamed.cause = PortCause::inUse;
-    unnamed.port = "/dev/ttyUSB0";
-    EXPECT_EQ(describePortProblem(unnamed),
-              "/dev/ttyUSB0 is in use by another program. Close it, then retry.");
-}
-
-TEST_F(PtyCauses, APortWhoseOtherSideClosesHasGoneAway)
-{
-    RouterPort port;
-    port.configurePort(path, routerLinkSettings());
-    ASSERT_EQ(port.Open(), 0);
-    master.Close(); // the other side goes, as an unplugged adapter does
-
-    char buffer[8];
-    EXPECT_EQ(port.Read(buffer, sizeof buffer), ioERR_GONE);
-    EXPECT_EQ(port.Write("x", 1), ioERR_GONE);
-    EXPECT_EQ(port.lastFailure().osError, EIO);
-    const PortProblem problem = diagnosePortFailure(port.getDeviceName(), port.lastFailure());
-    EXPECT_EQ(problem.cause, PortCause::gone);
-    EXPECT_EQ(describePortProblem(problem),
-              wxString::FromUTF8(path) + " went away: unplugged, or closed at the other end.");
-    port.Close();
-
-    // Opening it again finds it gone.
-    const Outcome again = openAndDiagnose(path);
-    EXPECT_EQ(again.problem.cause, PortCause::notPresent);
-}
-
-TEST(PortCauses, EachErrnoOfAFailedOpenHasItsCause)
+// The failures that need no word from the system: each has its cause and its sentence.
+TEST(PortCauses, EachFailureOfThePortLayerHasItsCause)
 {
     const struct {
-        IoFailure failure;
+        wxString port;
+        IoResult result;
         PortCause cause;
+        const char* text;
     } cases[] = {
-        {{ioERR_OPEN, ENOENT}, PortCause::notPresent},
-        {{ioERR_OPEN, ENXIO}, PortCause::notPresent},
-        {{ioERR_OPEN, ENODEV}, PortCause::notPresent},
-        {{ioERR_OPEN, EIO}, PortCause::notPresent},
-        {{ioERR_OPEN, EACCES}, PortCause::noPermission},
-        {{ioERR_OPEN, EPERM}, PortCause::noPermission},
-        {{ioERR_BUSY, EBUSY}, PortCause::inUse},
-        {{ioERR_BUSY, EWOULDBLOCK}, PortCause::inUse},
-        {{ioERR_OPEN, EISDIR}, PortCause::notSerial},
-        {{ioERR_NOT_SERIAL, ENOTTY}, PortCause::notSerial},
-        {{ioERR_SETTINGS, EINVAL}, PortCause::settings},
-        {{ioERR_GONE, 0}, PortCause::gone},
-        {{ioERR_GONE, EIO}, PortCause::gone},
-        {{ioERR_TIMEOUT, 0}, PortCause::stalled},
-        {{ioERR_IO, EBADF}, PortCause::failed},
-        {{ioERR_OPEN, EMFILE}, PortCause::failed},
-        {{ioERR_NAME, ENAMETOOLONG}, PortCause::nameTooLong},
+        {"", IoResult::badName, PortCause::noPort, "No serial port is chosen. "},
+        {"COM3", IoResult::badName, PortCause::nameTooLong, "The port name COM3 is too long."},
+        {"COM3", IoResult::busy, PortCause::inUse, "COM3 is in use by another program. Close it, then retry."},
+        {"COM3", IoResult::badSettings, PortCause::settings, "COM3 refused the line settings."},
+        {"COM3", IoResult::gone, PortCause::gone, "COM3 went away: unplugged, or closed at the other end."},
+        {"COM3", IoResult::timeout, PortCause::stalled, "COM3 takes no bytes: the line is blocked."},
+        {"COM3", IoResult::ioError, PortCause::failed, "COM3: failed."},
     };
     for (const auto& row : cases) {
-        SCOPED_TRACE(row.failure.osError);
-        SCOPED_TRACE(row.failure.result);
-        EXPECT_EQ(portCauseOf("/dev/ttyUSB0", row.failure), row.cause);
+        SCOPED_TRACE(describeIoResult(row.result));
+        EXPECT_EQ(portCauseOf(row.port, IoFailure{row.result, 0}), row.cause);
+        PortProblem problem;
+        problem.cause = row.cause;
+        problem.port = row.port;
+        EXPECT_EQ(describePortProblem(problem).utf8_string().rfind(row.text, 0), 0u) << describePortProblem(problem);
     }
-    PortProblem other;
-    other.port = "/dev/ttyUSB0";
-    other.osError = EMFILE;
-    EXPECT_EQ(describePortProblem(other), "/dev/ttyUSB0: Too many open files.");
+}
+
+// With no port chosen, the sentence names the ports this computer has.
+TEST(PortCauses, NoPortChosenListsThePortsThereAre)
+{
+    const PortProblem problem = diagnosePortFailure("", IoFailure{IoResult::badName, 0});
+    EXPECT_EQ(problem.cause, PortCause::noPort);
+    EXPECT_EQ(problem.present, listSystemSerialPorts());
 }
 
 } // namespace

@@ -1,113 +1,20 @@
-#include <algorithm>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
-
-#include <poll.h>
 
 #include <gtest/gtest.h>
 #include <wx/mstream.h>
 #include <wx/time.h>
 
 #include "common/crc16.h"
-#include "link/router_slip_driver.h"
-#include "link/serial_port.h"
-#include "sim/router_simulator.h"
-#include "support/event_loop.h"
-#include "support/manual_clock.h"
-#include "support/temp_dir.h"
+#include "link/router_link_fixture.h"
 #include "support/wx_print.h"
 
-// The whole link over a real pseudo-terminal: the program's port, streams, framing, messages and
-// driver against the router simulator, on the toolkit's timers.
+// The whole link against the router simulator on a line in memory, which every system has; on
+// POSIX systems the same tests run over a pseudo-terminal too (router_link_posix_test.cpp).
 
 namespace {
 
-Fault fault(const std::string& written)
-{
-    Fault parsed;
-    std::string error;
-    EXPECT_TRUE(parseFault(written, &parsed, &error)) << error;
-    return parsed;
-}
-
-class RouterLinkTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        RouterSimulator::Options options;
-        options.fileDirectory = files.path();
-        options.identity.firmwareVersion = "VQN4 2.1.7";
-        options.identity.serialNumber = "A1234";
-        options.log = [this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(logMutex);
-            log.push_back(line);
-        };
-        simulator = std::make_unique<RouterSimulator>(options);
-        std::string error;
-        ASSERT_TRUE(simulator->start(&error)) << error;
-        port.configurePort(simulator->portPath(), routerLinkSettings());
-        ASSERT_EQ(port.Open(), 0);
-        driver = std::make_unique<RouterSlipDriver>(port, clock);
-        driver->start();
-    }
-
-    void TearDown() override
-    {
-        driver.reset();
-        port.Close();
-        simulator.reset();
-    }
-
-    ConfigMessage request(char code)
-    {
-        ConfigMessage message;
-        message.setCommand(code);
-        message.setSequence(sequence++);
-        return message;
-    }
-
-    // Sends and runs the toolkit's loop until the driver has an outcome.
-    RequestStatus exchange(const ConfigMessage& message, int timeoutMs = 4000)
-    {
-        driver->sendRequest(message, true, timeoutMs);
-        runEventLoopUntil([this] { return driver->isComplete(); }, timeoutMs + 2000);
-        return driver->getStatus();
-    }
-
-    wxString payloadText(int start = 0)
-    {
-        wxString text;
-        driver->getResponse().getPayloadString(text, start);
-        return text;
-    }
-
-    std::vector<std::string> logLines()
-    {
-        std::lock_guard<std::mutex> lock(logMutex);
-        return log;
-    }
-
-    // Whether the simulator has written a line containing `part` to its log.
-    bool logged(const std::string& part)
-    {
-        std::lock_guard<std::mutex> lock(logMutex);
-        return std::any_of(log.begin(), log.end(),
-                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
-    }
-
-    TempDir files;
-    std::unique_ptr<RouterSimulator> simulator;
-    RouterPort port;
-    ManualClock clock;
-    std::unique_ptr<RouterSlipDriver> driver;
-    int sequence = 0x40;
-    std::mutex logMutex;
-    std::vector<std::string> log;
-};
-
-TEST_F(RouterLinkTest, AnsweredWithPayload)
+TEST_P(RouterLinkTest, AnsweredWithPayload)
 {
     ASSERT_EQ(exchange(request('V')), RequestStatus::ok);
     EXPECT_EQ(payloadText(), "VQN4 2.1.7");
@@ -116,7 +23,7 @@ TEST_F(RouterLinkTest, AnsweredWithPayload)
     EXPECT_EQ(payloadText(1), "A1234;6;1");
 }
 
-TEST_F(RouterLinkTest, TimeoutOnTheFirstTickAfterTheDeadline)
+TEST_P(RouterLinkTest, TimeoutOnTheFirstTickAfterTheDeadline)
 {
     simulator->router().addFault(fault("V:no-answer"));
     driver->sendRequest(request('V'), true, 400);
@@ -131,7 +38,7 @@ TEST_F(RouterLinkTest, TimeoutOnTheFirstTickAfterTheDeadline)
 
 // The answer is taken as soon as its bytes are in, from the event loop's watch on the port; the
 // driver's ticks are not needed for it (here they never come) and the owner hears at once.
-TEST_F(RouterLinkTest, TheAnswerIsTakenWhenItArrivesWithoutATick)
+TEST_P(RouterLinkTest, TheAnswerIsTakenWhenItArrivesWithoutATick)
 {
     driver->Stop(); // the driver's timer only: it still runs and watches the port
     std::vector<RequestStatus> heard;
@@ -153,7 +60,7 @@ TEST_F(RouterLinkTest, TheAnswerIsTakenWhenItArrivesWithoutATick)
 }
 
 // The router's end closes while an answer is awaited: the watch sees the hang-up at once.
-TEST_F(RouterLinkTest, AHangUpEndsTheWaitWithoutATick)
+TEST_P(RouterLinkTest, AHangUpEndsTheWaitWithoutATick)
 {
     driver->Stop();
     simulator->router().addFault(fault("V:no-answer"));
@@ -162,16 +69,16 @@ TEST_F(RouterLinkTest, AHangUpEndsTheWaitWithoutATick)
     simulator->stop();
     ASSERT_TRUE(runEventLoopUntil([this] { return driver->isComplete(); }, 5000));
     EXPECT_EQ(driver->getStatus(), RequestStatus::portGone);
-    EXPECT_EQ(driver->linkFailure().result, ioERR_GONE);
+    EXPECT_EQ(driver->linkFailure().result, IoResult::gone);
 }
 
-TEST_F(RouterLinkTest, ABadAnswerFirstEvenWhenAGoodOneFollows)
+TEST_P(RouterLinkTest, ABadAnswerFirstEvenWhenAGoodOneFollows)
 {
     simulator->router().addFault(fault("V:stale-first"));
     EXPECT_EQ(exchange(request('V')), RequestStatus::badResponse);
 }
 
-TEST_F(RouterLinkTest, WrongSequenceOrCodeIsABadAnswer)
+TEST_P(RouterLinkTest, WrongSequenceOrCodeIsABadAnswer)
 {
     simulator->router().addFault(fault("V#1:wrong-seq"));
     simulator->router().addFault(fault("V#2:wrong-code"));
@@ -180,14 +87,14 @@ TEST_F(RouterLinkTest, WrongSequenceOrCodeIsABadAnswer)
     EXPECT_EQ(exchange(request('V')), RequestStatus::ok);
 }
 
-TEST_F(RouterLinkTest, ACorruptedFrameThenTheGoodOne)
+TEST_P(RouterLinkTest, ACorruptedFrameThenTheGoodOne)
 {
     simulator->router().addFault(fault("S:corrupt"));
     ASSERT_EQ(exchange(request('S')), RequestStatus::ok);
     EXPECT_EQ(payloadText(1), "A1234;6;1");
 }
 
-TEST_F(RouterLinkTest, ALateAnswerWithinTheTimeoutIsOk)
+TEST_P(RouterLinkTest, ALateAnswerWithinTheTimeoutIsOk)
 {
     simulator->router().addFault(fault("V:delay=100"));
     const wxLongLong start = wxGetLocalTimeMillis();
@@ -198,15 +105,18 @@ TEST_F(RouterLinkTest, ALateAnswerWithinTheTimeoutIsOk)
     EXPECT_GE((wxGetLocalTimeMillis() - start).ToLong(), 100);
 }
 
-TEST_F(RouterLinkTest, FramesQueuedWhileStoppedAreReadAfterStart)
+TEST_P(RouterLinkTest, FramesQueuedWhileStoppedAreReadAfterStart)
 {
     driver->stop();
     driver->sendRequest(request('V'), true, 4000);
     EXPECT_FALSE(driver->isWatchingInput());
     // The answer arrives and waits in the port.
-    pollfd arrived{port.descriptor(), POLLIN, 0};
-    ASSERT_EQ(::poll(&arrived, 1, 5000), 1);
-    runEventLoopFor(0);
+    bool arrived = false;
+    ASSERT_TRUE(port.watchInput([&] {
+        arrived = true;
+        port.unwatchInput(); // the bytes stay unread: the news would come again and again
+    }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return arrived; }, 5000));
     EXPECT_EQ(driver->getStatus(), RequestStatus::waiting);
     driver->start();
     runEventLoopUntil([this] { return driver->isComplete(); }, 2000);
@@ -214,7 +124,7 @@ TEST_F(RouterLinkTest, FramesQueuedWhileStoppedAreReadAfterStart)
     EXPECT_EQ(payloadText(), "VQN4 2.1.7");
 }
 
-TEST_F(RouterLinkTest, WriteAFileInPiecesVerifyAndMoveIt)
+TEST_P(RouterLinkTest, WriteAFileInPiecesVerifyAndMoveIt)
 {
     std::string data(1200, '\0');
     for (std::size_t i = 0; i < data.size(); ++i)
@@ -255,7 +165,7 @@ TEST_F(RouterLinkTest, WriteAFileInPiecesVerifyAndMoveIt)
     EXPECT_EQ(readFileBytes(files.file("vqn4.cfg")), data);
 }
 
-TEST_F(RouterLinkTest, ReadAFileInPieces)
+TEST_P(RouterLinkTest, ReadAFileInPieces)
 {
     std::string data(1200, 'c');
     data[0] = '\xC0';
@@ -285,7 +195,7 @@ TEST_F(RouterLinkTest, ReadAFileInPieces)
     EXPECT_EQ(got, data);
 }
 
-TEST_F(RouterLinkTest, TheSimulatorLogsEachRequestAndAnswer)
+TEST_P(RouterLinkTest, TheSimulatorLogsEachRequestAndAnswer)
 {
     ASSERT_EQ(exchange(request('V')), RequestStatus::ok);
     runEventLoopUntil([this] { return logLines().size() >= 2; }, 1000);
@@ -295,52 +205,16 @@ TEST_F(RouterLinkTest, TheSimulatorLogsEachRequestAndAnswer)
     EXPECT_NE(lines[1].find("<- #1 v seq=0x40 \"VQN4 2.1.7\""), std::string::npos) << lines[1];
 }
 
-TEST_F(RouterLinkTest, ClosingAndReopeningThePortBetweenRuns)
+TEST_P(RouterLinkTest, ClosingAndReopeningThePortBetweenRuns)
 {
     ASSERT_EQ(exchange(request('V')), RequestStatus::ok);
     driver->stop();
-    port.Close();
-    ASSERT_EQ(port.Open(), 0);
+    port.close();
+    ASSERT_EQ(port.open(), IoResult::ok);
     driver->start();
     EXPECT_EQ(exchange(request('V')), RequestStatus::ok);
 }
 
-TEST(RouterLinkPaced, AnswersTakeTheirTimeOnTheLine)
-{
-    // 1 + 511 bytes of a file piece make a frame of 518 bytes on the line: 45 ms at 115200 baud,
-    // and the request itself some more.
-    TempDir files;
-    writeFileBytes(files.file("big"), std::string(511, 'a'));
-    RouterSimulator::Options options;
-    options.fileDirectory = files.path();
-    options.pacedLine = true;
-    RouterSimulator simulator(options);
-    std::string error;
-    ASSERT_TRUE(simulator.start(&error)) << error;
-    RouterPort port;
-    port.configurePort(simulator.portPath(), routerLinkSettings());
-    ASSERT_EQ(port.Open(), 0);
-    // Taken directly from the port, without the driver's ticks, to time the line alone.
-    ConfigMessage get;
-    get.setCommand('G');
-    get.setSequence(1);
-    get.appendFlags(ConfigMessage::kFirstPiece);
-    get.appendString("\\big");
-    PortOutputStream output(&port);
-    SLIPOutputStream slipOutput(output);
-    PortInputStream input(&port);
-    SLIPInputStream slipInput(input);
-    const wxLongLong start = wxGetLocalTimeMillis();
-    get.writeToStream(slipOutput);
-    ConfigMessage answer;
-    while (!answer.readFromStream(slipInput) && (wxGetLocalTimeMillis() - start).ToLong() < 5000) {
-        pollfd arriving{port.descriptor(), POLLIN, 0};
-        ::poll(&arriving, 1, 100);
-    }
-    const long elapsed = (wxGetLocalTimeMillis() - start).ToLong();
-    ASSERT_TRUE(answer.isValid());
-    EXPECT_EQ(answer.getPayloadLength(), 512);
-    EXPECT_GE(elapsed, 45);
-}
+INSTANTIATE_TEST_SUITE_P(InMemory, RouterLinkTest, testing::Values(SimulatorLineKind::memory));
 
 } // namespace

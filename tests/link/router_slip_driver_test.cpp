@@ -105,37 +105,37 @@ TEST_F(DriverTest, APortThatWentAwayEndsTheRequestAtOnce)
 {
     driver.start();
     driver.sendRequest(request('V', 1), true, 4000);
-    port.readError = ioERR_GONE; // hung up or unplugged
+    port.readError = IoResult::gone; // hung up or unplugged
     driver.Notify();
     EXPECT_EQ(driver.getStatus(), RequestStatus::portGone);
     EXPECT_TRUE(driver.isComplete());
     EXPECT_TRUE(driver.hasFailed());
-    EXPECT_EQ(driver.linkFailure().result, ioERR_GONE);
+    EXPECT_EQ(driver.linkFailure().result, IoResult::gone);
 }
 
 TEST_F(DriverTest, ARequestThatCannotBeWrittenToAGonePortFailsAtOnce)
 {
     driver.start();
-    port.writeError = ioERR_GONE;
+    port.writeError = IoResult::gone;
     driver.sendRequest(request('V', 1), true, 4000);
     EXPECT_EQ(driver.getStatus(), RequestStatus::portGone);
-    EXPECT_EQ(driver.linkFailure().result, ioERR_GONE);
+    EXPECT_EQ(driver.linkFailure().result, IoResult::gone);
 }
 
 TEST_F(DriverTest, OtherPortErrorsWaitForTheTimeoutButAreKept)
 {
     driver.start();
     driver.sendRequest(request('V', 1), true, 4000);
-    port.readError = ioERR_IO;
+    port.readError = IoResult::ioError;
     driver.Notify();
     EXPECT_EQ(driver.getStatus(), RequestStatus::waiting);
     driver.time.advance(4001);
     driver.Notify();
     EXPECT_EQ(driver.getStatus(), RequestStatus::timeout);
-    EXPECT_EQ(driver.linkFailure().result, ioERR_IO);
+    EXPECT_EQ(driver.linkFailure().result, IoResult::ioError);
 
     // The next request starts with a clean slate.
-    port.readError = 0;
+    port.readError = IoResult::ok;
     driver.sendRequest(request('S', 2), true, 4000);
     EXPECT_FALSE(driver.linkFailure().failed());
     port.incoming = answerFrame(2, 's', bytes({0}) + "A1;6;1");

@@ -34,13 +34,13 @@ TEST(SerialPortInputStream, DeliversWhatHasArrived)
 TEST(SerialPortInputStream, APortErrorIsNoByteCount)
 {
     FakePort port;
-    port.readError = ioERR_IO;
+    port.readError = IoResult::ioError;
     PortInputStream stream(&port);
     char buffer[4];
     stream.Read(buffer, sizeof buffer);
     EXPECT_EQ(stream.LastRead(), 0u);
     EXPECT_EQ(stream.GetLastError(), wxSTREAM_READ_ERROR);
-    port.readError = 0;
+    port.readError = IoResult::ok;
     stream.Read(buffer, sizeof buffer);
     EXPECT_EQ(stream.GetLastError(), wxSTREAM_NO_ERROR);
 }

@@ -1,223 +1,65 @@
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
 #include <string>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "link/serial_port.h"
-#include "sim/pty_port.h"
+
+// What the serial port promises on every system, before any device is involved.
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-long elapsedMs(Clock::time_point since)
+std::string repeated(const std::string& text, std::size_t times)
 {
-    return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+    std::string all;
+    for (std::size_t i = 0; i < times; ++i)
+        all += text;
+    return all;
 }
 
-// Reads from a device until `expected` bytes came, waiting for each arrival (2 s at most).
-std::string readArriving(ByteDevice& device, int fd, std::size_t expected)
+TEST(SerialPort, AClosedPortFailsReadAndWriteAndClosesHarmlessly)
 {
-    std::string got;
-    const auto start = Clock::now();
-    char buffer[256];
-    while (got.size() < expected && elapsedMs(start) < 2000) {
-        const int count = device.Read(buffer, sizeof buffer);
-        if (count < 0)
-            break;
-        got.append(buffer, static_cast<std::size_t>(count));
-        pollfd arriving{fd, POLLIN, 0};
-        if (count == 0)
-            ::poll(&arriving, 1, 100);
+    SystemSerialPort system;
+    RouterPort router;
+    for (ByteDevice* port : {static_cast<ByteDevice*>(&system), static_cast<ByteDevice*>(&router)}) {
+        char buffer[4];
+        EXPECT_FALSE(port->isOpen());
+        EXPECT_EQ(port->read(buffer, sizeof buffer), ioCode(IoResult::notOpen));
+        EXPECT_EQ(port->write("x", 1), ioCode(IoResult::notOpen));
+        EXPECT_EQ(port->lastFailure().result, IoResult::notOpen);
+        EXPECT_FALSE(port->watchInput([] {})) << "nothing to watch";
+        EXPECT_EQ(port->close(), IoResult::ok);
+        EXPECT_EQ(port->close(), IoResult::ok);
     }
-    return got;
 }
 
-// Opens the device as an ordinary user would: from a child process that gave up root, since
-// the kernel lets root past exclusive mode. Returns 0 or the errno of the failed open.
-int openAsOrdinaryUser(const std::string& device)
+TEST(SerialPort, NoNameOrOneLongerThanTheFieldIsRefusedBeforeTheSystemSeesIt)
 {
-    if (getuid() != 0) {
-        const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0)
-            return errno;
-        ::close(fd);
-        return 0;
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(255);
-        const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        _exit(fd < 0 ? errno : 0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-class SerialPortTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(master.create(&error)) << error;
-    }
-
-    PtyPort master;
     RouterPort port;
-};
-
-TEST_F(SerialPortTest, OpensAPseudoTerminalAndCarriesBytesBothWays)
-{
-    port.configurePort(master.slavePath(), routerLinkSettings());
-    EXPECT_EQ(port.getDeviceName(), master.slavePath());
-    ASSERT_EQ(port.Open(), 0);
-    EXPECT_TRUE(port.IsOpen());
-
-    EXPECT_EQ(port.Write("\x00\xBB\x12\x56\xFF\xC0", 6), 6);
-    EXPECT_EQ(readArriving(master, master.fd(), 6), std::string("\x00\xBB\x12\x56\xFF\xC0", 6));
-
-    ASSERT_EQ(master.Write("\xC0\x11\x13\n\r", 5), 5); // raw: no flow control, no line editing
-    EXPECT_EQ(readArriving(port, port.descriptor(), 5), "\xC0\x11\x13\n\r");
-    EXPECT_EQ(port.Close(), 0);
-    EXPECT_FALSE(port.IsOpen());
-}
-
-TEST_F(SerialPortTest, ReadWithNothingWaitingReturnsAtOnce)
-{
-    port.configurePort(master.slavePath(), routerLinkSettings());
-    ASSERT_EQ(port.Open(), 0);
-    // A read can wait only on a descriptor that blocks; the port's never does.
-    ASSERT_GE(port.descriptor(), 0);
-    EXPECT_NE(fcntl(port.descriptor(), F_GETFL) & O_NONBLOCK, 0);
-    char buffer[16];
-    for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(port.Read(buffer, sizeof buffer), 0);
-}
-
-TEST_F(SerialPortTest, BytesLeftFromAnEarlierUserAreDiscardedOnOpen)
-{
-    ASSERT_EQ(master.Write("stale", 5), 5);
-    // The bytes wait at the terminal's side before the port is opened.
-    const int earlier = ::open(master.slavePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(earlier, 0);
-    pollfd waiting{earlier, POLLIN, 0};
-    EXPECT_EQ(::poll(&waiting, 1, 5000), 1);
-    ::close(earlier);
-    port.configurePort(master.slavePath(), routerLinkSettings());
-    ASSERT_EQ(port.Open(), 0);
-    char buffer[16];
-    EXPECT_EQ(port.Read(buffer, sizeof buffer), 0);
-}
-
-TEST_F(SerialPortTest, RefusesAMissingDevice)
-{
-    port.configurePort("/dev/vqn4-no-such-port", routerLinkSettings());
-    EXPECT_EQ(port.Open(), ioERR_OPEN);
-    EXPECT_FALSE(port.IsOpen());
-    port.configurePort("", routerLinkSettings());
-    EXPECT_EQ(port.Open(), ioERR_NAME);
-}
-
-TEST_F(SerialPortTest, RefusesAFileThatIsNoTerminal)
-{
-    port.configurePort("/dev/null", routerLinkSettings());
-    EXPECT_LT(port.Open(), 0);
-}
-
-TEST_F(SerialPortTest, RefusesUnsupportedSettings)
-{
-    SerialSettings settings = routerLinkSettings();
-    settings.baudRate = 12345;
-    port.configurePort(master.slavePath(), settings);
-    EXPECT_EQ(port.Open(), ioERR_SETTINGS);
-    EXPECT_FALSE(port.IsOpen());
-}
-
-TEST_F(SerialPortTest, ANameLongerThanTheFieldIsNeverTruncated)
-{
-    // A link whose name is exactly as long as the field opens; the same name with one more
-    // character would, cut to the field, name that link: it must fail instead.
-    char pattern[] = "/tmp/vq-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string directory = pattern;
-    std::string link = directory + "/";
-    link += std::string(RouterPort::kMaxDeviceNameLength - link.size(), 'p');
-    ASSERT_EQ(link.size(), RouterPort::kMaxDeviceNameLength);
-    ASSERT_EQ(symlink(master.slavePath().c_str(), link.c_str()), 0);
-
-    port.configurePort(link, routerLinkSettings());
-    EXPECT_EQ(port.Open(), 0);
-    port.Close();
-
-    port.configurePort(link + "x", routerLinkSettings());
-    EXPECT_EQ(port.getDeviceName(), link + "x");
-    EXPECT_EQ(port.Open(), ioERR_NAME);
-    EXPECT_FALSE(port.IsOpen());
-
-    unlink(link.c_str());
-    rmdir(directory.c_str());
-}
-
-TEST_F(SerialPortTest, ExclusiveWhileOpenAndFreeAfterClose)
-{
-    chmod(master.slavePath().c_str(), 0666); // so that the ordinary user may open it at all
-    port.configurePort(master.slavePath(), routerLinkSettings());
-    ASSERT_EQ(port.Open(), 0);
-    EXPECT_EQ(openAsOrdinaryUser(master.slavePath()), EBUSY);
-    port.Close();
-    // Exclusive mode would outlive the close on a pseudo-terminal whose other side stays open.
-    EXPECT_EQ(openAsOrdinaryUser(master.slavePath()), 0);
-}
-
-TEST_F(SerialPortTest, ClosedPortFailsReadAndWriteAndClosesHarmlessly)
-{
-    char buffer[4];
-    EXPECT_EQ(port.Read(buffer, sizeof buffer), ioERR_NOT_OPEN);
-    EXPECT_EQ(port.Write("x", 1), ioERR_NOT_OPEN);
-    EXPECT_EQ(port.Close(), 0);
-    EXPECT_EQ(port.Close(), 0);
-}
-
-TEST_F(SerialPortTest, AWriteToAStalledPeerGivesUp)
-{
-    // Nobody reads the other side: the pseudo-terminal's buffers fill, and a write must then
-    // end by its deadline instead of blocking.
-    port.configurePort(master.slavePath(), routerLinkSettings());
-    port.setWriteTimeout(200);
-    ASSERT_EQ(port.Open(), 0);
-    const std::string block(1024, 'x');
-    int result = 0;
-    long slowest = 0;
-    for (int i = 0; i < 1000; ++i) {
-        const auto start = Clock::now();
-        result = port.Write(block.data(), block.size());
-        slowest = std::max(slowest, elapsedMs(start));
-        if (result != static_cast<int>(block.size()))
-            break;
+    const struct {
+        std::string name;
+        IoResult result;
+    } cases[] = {
+        {"", IoResult::badName},
+        {std::string(RouterPort::kMaxDeviceNameLength + 1, 'p'), IoResult::badName},
+        {repeated("\xC3\xA9", RouterPort::kMaxDeviceNameLength / 2 + 1), IoResult::badName}, // bytes of UTF-8 count
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name.size());
+        port.configurePort(wxString::FromUTF8(row.name), routerLinkSettings());
+        EXPECT_EQ(port.open(), row.result);
+        EXPECT_EQ(port.lastFailure().result, row.result);
+        EXPECT_FALSE(port.isOpen());
     }
-    // Every write returned (a blocking one would never have), the last one short, after waiting
-    // out its deadline.
-    EXPECT_LT(result, static_cast<int>(block.size()));
-    EXPECT_GE(slowest, 200);
-    EXPECT_EQ(port.Write("y", 1), ioERR_TIMEOUT);
 }
 
 TEST(IoResult, Descriptions)
 {
-    EXPECT_STREQ(describeIoResult(ioOK), "no error");
-    EXPECT_STREQ(describeIoResult(ioERR_BUSY), "the device is in use by another program");
-    EXPECT_STREQ(describeIoResult(-99), "unknown error");
+    EXPECT_STREQ(describeIoResult(IoResult::ok), "no error");
+    EXPECT_STREQ(describeIoResult(IoResult::busy), "the device is in use by another program");
+    EXPECT_STREQ(describeIoResult(static_cast<IoResult>(-99)), "unknown error");
+    EXPECT_EQ(ioResultOf(12), IoResult::ok);
+    EXPECT_EQ(ioResultOf(ioCode(IoResult::gone)), IoResult::gone);
+    EXPECT_EQ(ioResultOf(-99), IoResult::ioError);
 }
 
 } // namespace

@@ -190,10 +190,10 @@ TEST(SlipDecode, TheRoomOfTheReadBoundsTheFrame)
 TEST(SlipDecode, APortErrorDeliversNothingAndIsPassedOn)
 {
     Decoder decoder;
-    decoder.port.readError = ioERR_IO;
+    decoder.port.readError = IoResult::ioError;
     EXPECT_EQ(decoder.read(), "");
     EXPECT_EQ(decoder.slip.GetLastError(), wxSTREAM_READ_ERROR);
-    decoder.port.readError = 0;
+    decoder.port.readError = IoResult::ok;
     decoder.port.incoming = bytes({0x41, 0xC0});
     EXPECT_EQ(decoder.read(), "A");
 }

@@ -7,6 +7,7 @@
 #
 # Usage: production_line_test.sh VQN4 VQN4_ROUTER_SIM
 set -uo pipefail
+source "$(dirname "$0")/checks.sh"
 
 vqn4=$1
 sim=$2
@@ -22,34 +23,6 @@ cleanup()
 trap cleanup EXIT
 cd "$work" || exit 1
 
-failures=0
-passes=0
-fail()
-{
-    echo "FAILED: $*" >&2
-    failures=$((failures + 1))
-}
-pass()
-{
-    passes=$((passes + 1))
-}
-
-# expect STATUS COMMAND...: runs the command, its output in out and err, and checks its status.
-expect()
-{
-    local want=$1
-    shift
-    "$@" >out 2>err
-    local got=$?
-    if [[ $got == "$want" ]]; then pass; else fail "$* exited $got, not $want: $(cat err)"; fi
-}
-
-# contains FILE TEXT: the file holds the text (line ends included as given).
-contains()
-{
-    if grep -qF -- "$2" "$1"; then pass; else fail "$1 lacks '$2': $(cat "$1")"; fi
-}
-
 # json FILE PYTHON-EXPRESSION: the file is one JSON document and the expression (over d) is true.
 json()
 {
@@ -59,11 +32,6 @@ json()
     else
         fail "JSON of $1 fails $2: $(cat "$1")"
     fi
-}
-
-same_file()
-{
-    if cmp -s "$1" "$2"; then pass; else fail "$1 and $2 differ"; fi
 }
 
 # --- A configuration made from a script ------------------------------------------------------
@@ -246,5 +214,4 @@ for name in a b; do
         fail "sim:$name lacks the firmware: $(ls -R "data/vqn4/simulated-router-$name")"
 done
 
-echo "$passes passed, $failures failed"
-((failures == 0))
+checks_end

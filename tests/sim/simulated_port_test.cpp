@@ -5,8 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "link/router_slip_driver.h"
+#include "common/internal_errors.h"
+#include "config/config_schema.h"
+#include "device/procedure_harness.h"
+#include "device/read_procedure.h"
+#include "device/write_command.h"
+#include "device/write_procedure.h"
+#include "link/memory_line.h"
 #include "link/serial_port.h"
 #include "sim/simulated_port.h"
+#include "support/config_bytes.h"
 #include "support/event_loop.h"
 #include "support/temp_dir.h"
 
@@ -55,14 +63,9 @@ TEST(SimulatedPortNames, WhatNamesASimulatedRouter)
 TEST(SimulatedPortNames, FilesAreKeptInTheUsersDataDirectory)
 {
     ScopedTempHome home;
-    const std::string data = home.dir().file("data");
-    EXPECT_EQ(simulatedRouterDirectory("sim"), fs::path(data) / "vqn4/simulated-router");
-    EXPECT_EQ(simulatedRouterDirectory("sim:lab"), fs::path(data) / "vqn4/simulated-router-lab");
-    const fs::path fallback = fs::path(home.dir().path()) / ".local/share/vqn4/simulated-router";
-    setenv("XDG_DATA_HOME", "relative/data", 1); // not absolute: to be ignored
-    EXPECT_EQ(simulatedRouterDirectory("sim"), fallback);
-    unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(simulatedRouterDirectory("sim"), fallback);
+    const fs::path data = fs::u8path(home.dir().file("data"));
+    EXPECT_EQ(simulatedRouterDirectory("sim"), data / "vqn4" / "simulated-router");
+    EXPECT_EQ(simulatedRouterDirectory("sim:lab"), data / "vqn4" / "simulated-router-lab");
 }
 
 TEST(SimulatedPortNames, EachNamedRouterHasASerialNumberOfItsOwn)
@@ -80,9 +83,9 @@ TEST(SimulatedPortNames, EachNamedRouterHasASerialNumberOfItsOwn)
 std::string deviceInformation(const SimulatedPort& simulated)
 {
     RouterPort port;
-    port.configurePort(wxString::FromUTF8(simulated.devicePath()), routerLinkSettings());
-    if (port.Open() != 0)
-        return "cannot open " + simulated.devicePath();
+    port.configurePort(wxString::FromUTF8(simulated.portName()), routerLinkSettings());
+    if (port.open() != IoResult::ok)
+        return "cannot open " + simulated.portName();
     RouterSlipDriver driver(port);
     driver.start();
     ConfigMessage request;
@@ -94,7 +97,7 @@ std::string deviceInformation(const SimulatedPort& simulated)
     if (driver.getStatus() == RequestStatus::ok)
         driver.getResponse().getPayloadString(text, 1);
     driver.stop();
-    port.Close();
+    port.close();
     return text.utf8_string();
 }
 
@@ -106,11 +109,77 @@ TEST(SimulatedPortStart, EachNameIsARouterOnAPortOfItsOwn)
     ASSERT_TRUE(plain) << error;
     const std::unique_ptr<SimulatedPort> lab = SimulatedPort::start("sim:lab", &error);
     ASSERT_TRUE(lab) << error;
-    EXPECT_TRUE(fs::is_directory(home.dir().file("data/vqn4/simulated-router")));
-    EXPECT_EQ(lab->fileDirectory(), fs::path(home.dir().file("data/vqn4/simulated-router-lab")));
-    EXPECT_NE(plain->devicePath(), lab->devicePath());
+    EXPECT_TRUE(fs::is_directory(fs::u8path(home.dir().file("data")) / "vqn4" / "simulated-router"));
+    EXPECT_EQ(lab->fileDirectory(), fs::u8path(home.dir().file("data")) / "vqn4" / "simulated-router-lab");
+    EXPECT_EQ(plain->portName(), "sim");
+    EXPECT_EQ(lab->portName(), "sim:lab");
+    ASSERT_NE(findMemoryLine("sim"), nullptr) << "offered under its name";
+    EXPECT_NE(findMemoryLine("sim"), findMemoryLine("sim:lab"));
     EXPECT_EQ(deviceInformation(*plain), "SIM001;6;1");
     EXPECT_EQ(deviceInformation(*lab), simulatedRouterIdentity("sim:lab").serialNumber + ";6;1");
+}
+
+// The Write command's procedure on a port, run to its end.
+class ProcedureWriteFront : public WriteCommandFront {
+public:
+    ProcedureWriteFront(RouterPort& port, ConfigurationPool& pool) : port_(port), pool_(pool) {}
+
+    void refuseRouteTable(const wxArrayString&) override { ADD_FAILURE() << "route table refused"; }
+    void showInternalError(InternalError error) override { ADD_FAILURE() << "internal error " << internalErrorCode(error); }
+    bool acceptPreview(const WriteBlocks&) override { return true; }
+    bool runWrite(const WriteBlocks& blocks) override
+    {
+        WriteProcedure write(port_, pool_, view, blocks.meta.get(), blocks.metaLength, blocks.router.get(),
+                             blocks.routerLength, blocks.script.get(), blocks.scriptLength);
+        write.start();
+        runEventLoopUntil([&] { return write.result() != DeviceProcedure::Result::none; }, 20000);
+        return write.result() == DeviceProcedure::Result::completed;
+    }
+
+    RecordingView view;
+
+private:
+    RouterPort& port_;
+    ConfigurationPool& pool_;
+};
+
+// What the window and vqn4 do with "sim:NAME", in this program: a configuration written through
+// the line in memory and read back from the router's files.
+TEST(SimulatedPortStart, AConfigurationWrittenReadsBackThroughTheLineInMemory)
+{
+    ScopedTempHome home;
+    std::string error;
+    const std::unique_ptr<SimulatedPort> simulated = SimulatedPort::start("sim:memory", &error);
+    ASSERT_TRUE(simulated) << error;
+    RouterPort port;
+    port.configurePort("sim:memory", routerLinkSettings());
+    const wxString serial = wxString::FromUTF8(simulatedRouterIdentity("sim:memory").serialNumber);
+
+    ConfigurationPool written;
+    buildConfigurationPool(written);
+    resetToDefaults(written, false);
+    setPoolText(written, ConfigKey::Serial, serial);
+    setPoolText(written, ConfigKey::Description, "through memory");
+    setPoolText(written, channelKey(ConfigKey::Name, 2), "modem");
+    setPoolInt(written, ConfigKey::RouteCount, 1);
+    setPoolText(written, routeKey(0), "1;3;0;1;to the modem");
+    ProcedureWriteFront front(port, written);
+    EXPECT_EQ(runWriteCommand(written, front), WriteCommandResult::written) << front.view.log;
+    EXPECT_TRUE(front.view.log.StartsWith("Opening Port sim:memory\n")) << front.view.log;
+    EXPECT_FALSE(port.isOpen());
+
+    ConfigurationPool read;
+    buildConfigurationPool(read);
+    resetToDefaults(read, false);
+    RecordingView view;
+    ReadProcedure procedure(port, read, view);
+    procedure.start();
+    ASSERT_TRUE(runEventLoopUntil([&] { return procedure.result() != DeviceProcedure::Result::none; }, 20000));
+    ASSERT_EQ(procedure.result(), DeviceProcedure::Result::completed) << view.log;
+    for (const wxString& key : {wxString(ConfigKey::Description), channelKey(ConfigKey::Name, 2), routeKey(0)})
+        EXPECT_EQ(poolText(read, key), poolText(written, key)) << key;
+    EXPECT_EQ(readFileBytes((simulated->fileDirectory() / "mconfig.mtb").string()),
+              savedConfigurationBytes(written));
 }
 
 TEST(SimulatedPortStart, ARouterThatCannotStartSaysWhy)
@@ -119,11 +188,8 @@ TEST(SimulatedPortStart, ARouterThatCannotStartSaysWhy)
     writeFileBytes(home.dir().file("data"), "a file where the data directory should be");
     std::string error;
     EXPECT_FALSE(SimulatedPort::start("sim", &error));
-    EXPECT_EQ(error.rfind("cannot make the simulated router's folder " + home.dir().file("data") +
-                              "/vqn4/simulated-router: ",
-                          0),
-              0u)
-        << error;
+    const fs::path folder = fs::u8path(home.dir().file("data")) / "vqn4" / "simulated-router";
+    EXPECT_EQ(error.rfind("cannot make the simulated router's folder " + folder.u8string() + ": ", 0), 0u) << error;
     EXPECT_FALSE(SimulatedPort::start("sim:", &error));
     EXPECT_EQ(error, simulatedPortNameProblem("sim:"));
 }

@@ -40,7 +40,7 @@ TempDir::~TempDir()
 
 ScopedTempHome::ScopedTempHome()
 {
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "LOCALAPPDATA"}) {
         const char* old = std::getenv(name);
         saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
     }
@@ -50,6 +50,7 @@ ScopedTempHome::ScopedTempHome()
     wxSetEnv("XDG_CONFIG_HOME", wxString::FromUTF8(dir_.file("config")));
     wxSetEnv("XDG_DATA_HOME", wxString::FromUTF8(dir_.file("data")));
     wxSetEnv("XDG_RUNTIME_DIR", wxString::FromUTF8(dir_.file("runtime")));
+    wxSetEnv("LOCALAPPDATA", wxString::FromUTF8(dir_.file("data"))); // Windows' data home
 }
 
 ScopedTempHome::~ScopedTempHome()

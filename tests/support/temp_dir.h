@@ -19,9 +19,9 @@ private:
     std::string path_;
 };
 
-// Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR at a temporary directory for
-// one test, so that settings, announced ports and the simulated router's files never touch the
-// real user's; restores them afterwards. The data directory ("data") is made when first used.
+// Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_RUNTIME_DIR and LOCALAPPDATA at a temporary
+// directory for one test, so that settings, announced ports and the simulated router's files never
+// touch the real user's; restores them afterwards. The data directory ("data") is made when first used.
 class ScopedTempHome {
 public:
     ScopedTempHome();

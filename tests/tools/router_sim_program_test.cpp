@@ -131,7 +131,7 @@ TEST(RouterSimProgram, AnnouncedListedAnsweringAndWithdrawn)
 
     RouterPort port;
     port.configurePort(link, routerLinkSettings());
-    ASSERT_EQ(port.Open(), 0);
+    ASSERT_EQ(port.open(), IoResult::ok);
     RouterSlipDriver driver(port);
     driver.start();
     ConfigMessage info;
@@ -144,7 +144,7 @@ TEST(RouterSimProgram, AnnouncedListedAnsweringAndWithdrawn)
     driver.getResponse().getPayloadString(text, 1);
     EXPECT_EQ(text, "SIMTEST;6;1");
     driver.stop();
-    port.Close();
+    port.close();
 
     const std::string request = simulator.nextLine();
     EXPECT_NE(request.find("-> #1 S seq=0x21"), std::string::npos) << request;

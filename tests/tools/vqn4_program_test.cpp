@@ -22,7 +22,8 @@
 #include "device/package_maker.h"
 #include "device/procedure_harness.h"
 #include "device/read_procedure.h"
-#include "link/port_discovery.h"
+#include "device/write_procedure.h"
+#include "link/posix_ports.h"
 #include "sim/simulated_port.h"
 #include "support/config_bytes.h"
 #include "support/event_loop.h"
@@ -524,7 +525,7 @@ TEST_F(Vqn4ProgramTest, TheSimulatedRouterKeepsWhatWasWrittenForTheNextCommand)
     const ProgramRun read = vqn4({"read", "--port", "sim", "--verbose"});
     ASSERT_EQ(read.status, 0) << read.err;
     EXPECT_EQ(read.out, readFileBytes(file));
-    EXPECT_EQ(read.err.rfind("Opening Port /dev/pts/", 0), 0u) << read.err;
+    EXPECT_EQ(read.err.rfind("Opening Port sim\n", 0), 0u) << read.err;
     EXPECT_NE(read.err.find("Serial Number : SIM001\n"), std::string::npos) << read.err;
 
     const ProgramRun ports = vqn4({"ports"});
@@ -556,7 +557,7 @@ TEST_F(Vqn4ProgramTest, EachNamedSimulatedRouterIsARouterOfItsOwn)
     EXPECT_NE(back.out.find("Description=line 4, cabinet 2\r\n"), std::string::npos);
 }
 
-// As a user without root: the simulated router is a terminal of the user's own.
+// As a user without root: the simulated router keeps its files in that user's own folder.
 TEST_F(Vqn4ProgramTest, AnotherUserHasASimulatedRouterOfItsOwn)
 {
     const char* const setpriv = "/usr/bin/setpriv";
@@ -642,6 +643,46 @@ TEST_F(Vqn4ProgramTest, ASecondProgramOnAPortInUseIsRefusedAndTheFirstFinishes)
     ASSERT_TRUE(runEventLoopUntil([&] { return view.ended || first.hasFailed(); }, 20000));
     EXPECT_EQ(first.result(), DeviceProcedure::Result::completed) << view.log;
     EXPECT_TRUE(view.deviceErrors.empty());
+}
+
+// Two programs on one simulated router: while this program writes to "sim:shared", vqn4 asking
+// for the same router is refused at once and told who holds it; this program's write goes on
+// untouched, and once its port is closed the router is free for the next program.
+TEST_F(Vqn4ProgramTest, ASecondProgramOnASimulatedRouterIsRefusedAndTheFirstWritesOn)
+{
+    std::string error;
+    const std::unique_ptr<SimulatedPort> shared = SimulatedPort::start("sim:shared", &error);
+    ASSERT_TRUE(shared) << error;
+    RouterPort port;
+    port.configurePort("sim:shared", routerLinkSettings());
+    ConfigurationPool pool;
+    buildConfigurationPool(pool);
+    resetToDefaults(pool, false);
+    setPoolText(pool, ConfigKey::Serial, wxString::FromUTF8(simulatedRouterIdentity("sim:shared").serialNumber));
+    const std::string meta = patternBytes(900), router = patternBytes(400), script = patternBytes(120);
+    RecordingView view;
+    WriteProcedure first(port, pool, view, meta.data(), long(meta.size()), router.data(), long(router.size()),
+                         script.data(), long(script.size()));
+    first.start();
+    ASSERT_TRUE(runEventLoopUntil([&] { return view.log.Contains("Port opened"); }, 5000));
+
+    const std::string file = saved("site.mtb", configurationFile());
+    const ProgramRun second = vqn4({"write", "--port", "sim:shared", "--yes", file});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find("Cause : sim:shared is in use by another program (core_tests, process " +
+                              std::to_string(getpid()) + "). Close it, then retry.\n"),
+              std::string::npos)
+        << second.err;
+
+    ASSERT_TRUE(runEventLoopUntil([&] { return first.result() != DeviceProcedure::Result::none; }, 20000));
+    EXPECT_EQ(first.result(), DeviceProcedure::Result::completed) << view.log;
+    EXPECT_TRUE(view.deviceErrors.empty());
+    EXPECT_EQ(readFileBytes((shared->fileDirectory() / "mconfig.mtb").string()), meta);
+    EXPECT_EQ(readFileBytes((shared->fileDirectory() / "vqn4.cfg").string()), router);
+    EXPECT_EQ(readFileBytes((shared->fileDirectory() / "vqn4.bat").string()), script);
+
+    const ProgramRun next = vqn4({"write", "--port", "sim:shared", "--yes", file});
+    EXPECT_EQ(next.status, 0) << next.err;
 }
 
 TEST_F(Vqn4ProgramTest, PackageCreateAndCheck)

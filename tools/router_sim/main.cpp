@@ -12,7 +12,7 @@
 
 #include "common/command_line.h"
 #include "link/serial_port.h"
-#include "link/port_discovery.h"
+#include "link/posix_ports.h"
 #include "sim/router_simulator.h"
 
 namespace {

@@ -35,10 +35,10 @@ int resolvePort(Invocation& run, const std::string& given, OpenablePort* port)
         std::string error = simulatedPortNameProblem(given);
         if (!error.empty())
             return run.usageError(wxString::FromUTF8(error));
+        // Its line is opened by the name given, as a port of the system is.
         port->simulator = SimulatedPort::start(given, &error);
         if (!port->simulator)
             return run.failure(wxString::FromUTF8("the simulated router cannot start: " + error));
-        port->device = wxString::FromUTF8(port->simulator->devicePath());
         return ExitStatus::success;
     }
     if (given.size() > RouterPort::kMaxDeviceNameLength) {
@@ -122,6 +122,7 @@ void runJobs(Console& console, const RouterJobs& jobs)
     int interruptsSeen = 0;
     while (!going.empty()) {
         loop->DispatchTimeout(10);
+        wxTheApp->ProcessPendingEvents(); // news of bytes from a port's thread (a line in memory)
         const auto ended = std::stable_partition(going.begin(), going.end(), [](RouterJob* job) { return !job->ended(); });
         std::for_each(ended, going.end(), [](RouterJob* job) { job->stopClock(); });
         going.erase(ended, going.end());
@@ -377,7 +378,7 @@ int runPorts(Invocation& run)
 {
     const std::vector<SerialPortEntry> ports = scanSerialPorts();
     const wxString simulatedDescription = "simulated router, started for the command (its files in " +
-                                          wxString::FromUTF8(simulatedRouterDirectory(kSimulatedPortName).string()) +
+                                          wxString::FromUTF8(simulatedRouterDirectory(kSimulatedPortName).u8string()) +
                                           ")";
     if (run.has("json")) {
         JsonWriter json;

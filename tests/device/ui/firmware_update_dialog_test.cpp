@@ -156,7 +156,7 @@ TEST_F(FirmwareUpdateDialogTest, WriteUpdatesTheRouterAndCloses)
     EXPECT_EQ(readFileBytes(routerFiles.file("bin/app.exe")), patternBytes(1200, 3));
     EXPECT_EQ(readFileBytes(routerFiles.file("readme.txt")), "read me");
     EXPECT_TRUE(fs::is_directory(routerFiles.file("logs")));
-    EXPECT_FALSE(port.IsOpen());
+    EXPECT_FALSE(port.isOpen());
 }
 
 TEST_F(FirmwareUpdateDialogTest, FrameCloseIsIgnoredWhileTheUpdateRuns)

@@ -16,7 +16,7 @@ class PortWatchTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(rig.port.Open(), 0);
+        ASSERT_EQ(rig.port.open(), IoResult::ok);
         driver.start();
         driver.Stop(); // its timer only: the watch alone takes what arrives
     }
@@ -24,7 +24,7 @@ protected:
     void TearDown() override
     {
         driver.stop();
-        rig.port.Close();
+        rig.port.close();
     }
 
     ConfigMessage request(char code)

@@ -1,9 +1,12 @@
+// The ports as a POSIX system shows them: sysfs, /dev/serial/by-id and the announced virtual ports.
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "link/port_discovery.h"
+#include "link/posix_ports.h"
 
 namespace fs = std::filesystem;
 
@@ -103,22 +106,6 @@ void addStableNames(const fs::path& root, std::vector<SerialPortEntry>& ports)
 
 } // namespace
 
-wxString printableName(const std::string& bytes, std::size_t maxChars)
-{
-    wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
-    if (text.empty() && !bytes.empty())
-        text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
-    wxString shown;
-    for (wxUniChar c : text) {
-        if (shown.length() >= maxChars)
-            break;
-        const wxUint32 code = c.GetValue();
-        if (code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0))
-            shown += c;
-    }
-    return shown.Trim(true).Trim(false);
-}
-
 std::vector<SerialPortEntry> scanSerialPorts(const PortScanPlaces& places)
 {
     const fs::path root(places.root);
@@ -127,7 +114,8 @@ std::vector<SerialPortEntry> scanSerialPorts(const PortScanPlaces& places)
     for (const wxString& path : listRealSerialDevices((sysRoot / "class/tty").string()))
         ports.push_back({path, ttyDescription(sysRoot, path)});
     addStableNames(root, ports);
-    for (const wxString& path : listVirtualSerialPorts(places.virtualPorts)) {
+    const std::string announced = places.virtualPorts.empty() ? virtualPortDirectory() : places.virtualPorts;
+    for (const wxString& path : listVirtualSerialPorts(announced)) {
         std::error_code ignored;
         const fs::path target = fs::read_symlink(path.utf8_string(), ignored);
         ports.push_back({path, "virtual port (" + printableName(target.string(), 255) + ")"});
@@ -135,18 +123,4 @@ std::vector<SerialPortEntry> scanSerialPorts(const PortScanPlaces& places)
     std::sort(ports.begin(), ports.end(),
               [](const SerialPortEntry& a, const SerialPortEntry& b) { return a.path.compare(b.path) < 0; });
     return ports;
-}
-
-wxString portLabel(const SerialPortEntry& entry)
-{
-    return entry.description.empty() ? entry.path
-                                     : entry.path + wxString::FromUTF8(" — ") + entry.description;
-}
-
-wxArrayString listSystemSerialPorts()
-{
-    wxArrayString paths;
-    for (const SerialPortEntry& port : scanSerialPorts())
-        paths.Add(port.path);
-    return paths;
 }

@@ -12,13 +12,13 @@
 
 bool PtyPort::create(std::string* error)
 {
-    Close();
+    close();
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     char name[128] = {};
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 ||
         ptsname_r(master_, name, sizeof name) != 0) {
         *error = std::string("cannot create a pseudo-terminal: ") + std::strerror(errno);
-        Close();
+        close();
         return false;
     }
     slavePath_ = name;
@@ -26,7 +26,7 @@ bool PtyPort::create(std::string* error)
     termios tio{};
     if (slave_ < 0 || tcgetattr(slave_, &tio) != 0) {
         *error = "cannot open " + slavePath_ + ": " + std::strerror(errno);
-        Close();
+        close();
         return false;
     }
     cfmakeraw(&tio);
@@ -36,26 +36,26 @@ bool PtyPort::create(std::string* error)
     return true;
 }
 
-int PtyPort::Read(char* buffer, std::size_t count)
+int PtyPort::read(char* buffer, std::size_t count)
 {
-    if (!IsOpen())
-        return ioERR_NOT_OPEN;
+    if (!isOpen())
+        return ioCode(IoResult::notOpen);
     return posixio::readAvailable(master_, buffer, count);
 }
 
-int PtyPort::Write(const char* buffer, std::size_t count)
+int PtyPort::write(const char* buffer, std::size_t count)
 {
-    if (!IsOpen())
-        return ioERR_NOT_OPEN;
+    if (!isOpen())
+        return ioCode(IoResult::notOpen);
     return posixio::writeWithin(master_, buffer, count, writeTimeoutMs_);
 }
 
-int PtyPort::Close()
+IoResult PtyPort::close()
 {
     if (slave_ >= 0)
         ::close(slave_);
     if (master_ >= 0)
         ::close(master_);
     slave_ = master_ = -1;
-    return ioOK;
+    return IoResult::ok;
 }
