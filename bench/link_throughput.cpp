@@ -25,6 +25,7 @@
 #include "device/firmware_procedure.h"
 #include "device/package_builder.h"
 #include "device/write_procedure.h"
+#include "link/serial_port.h"
 #include "output/driver_script.h"
 #include "output/router_config.h"
 #include "output/write_files.h"
@@ -118,14 +119,14 @@ std::string firmwarePackage(const std::filesystem::path& work, long* bytes)
     PackageBuildOptions options;
     options.sourceDirectory = source;
     options.description = "Benchmark";
-    options.outputPath = work / "bench.vpk";
+    options.outputPath = (work / "bench.vpk").string();
     const PackageBuildResult result = buildPackage(options);
     if (!result.ok) {
         std::fprintf(stderr, "%s\n", result.error.c_str());
         std::exit(1);
     }
     *bytes = static_cast<long>(image.size());
-    return options.outputPath.string();
+    return options.outputPath;
 }
 
 } // namespace
