@@ -11,10 +11,16 @@
 #   build      the project in build-windows/ (vqn4-config.exe, vqn4.exe, vqn4-pack.exe), statically
 #              linked; each program is checked to need no DLL beyond Windows' own
 #   test       the Windows build's core tests, built from the same sources as Linux's (GoogleTest
-#              built from Debian's sources with the cross compiler), run by ctest under Wine; and
-#              the installer, installed, run and uninstalled silently in a Wine machine of its own
-#              (tests/scripts/windows_installer_test.sh)
+#              built from Debian's sources with the cross compiler), run by ctest under Wine; the
+#              installer, installed, run and uninstalled silently in a Wine machine of its own
+#              (tests/scripts/windows_installer_test.sh); the window program writing an example to
+#              its simulated router; and vqn4.exe through a COM port against the Linux router
+#              simulator, compared byte for byte with the Linux programs of LINUX_BUILD (build/),
+#              left out with a note when that folder holds none (tests/scripts/wine_com_port_test.sh)
 #   installer  vqn4-config-VERSION-setup.exe in build-windows/ (NSIS)
+#   screenshot docs/screenshots/windows-main-window.png: the window program on Wine's own desktop
+#              after it wrote an example to its simulated router (not among "all": it changes the
+#              checkout, and needs ImageMagick, which scripts/deps.sh screenshots installs)
 #
 # The cache is VQN4_CACHE, else $XDG_CACHE_HOME/vqn4, else ~/.cache/vqn4; it also holds the Wine
 # prefix (scripts/wine.sh). BUILD_TYPE (Release) and JOBS (2) may be set in the environment.
@@ -26,6 +32,7 @@ cache_root=${VQN4_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vqn4}
 # The Wine prefix scripts/wine.sh runs the programs in.
 export WINEPREFIX=${WINEPREFIX:-$cache_root/wine}
 build_dir=$source_dir/build-windows
+linux_build=$(realpath -m "${LINUX_BUILD:-$source_dir/build}")
 build_type=${BUILD_TYPE:-Release}
 jobs=${JOBS:-2}
 host=x86_64-w64-mingw32
@@ -280,8 +287,16 @@ EOF
 stage_build() {
   say "Project for Windows in build-windows/"
   find_toolkit
+  # The COM port round trip compares with what the Linux programs leave on a router.
+  local linux=(-UVQN4_LINUX_BUILD)
+  if [ -x "$linux_build/tools/vqn4/vqn4" ] && [ -x "$linux_build/tools/router_sim/vqn4-router-sim" ]; then
+    linux=(-DVQN4_LINUX_BUILD="$linux_build")
+  else
+    echo "No Linux vqn4 and vqn4-router-sim in $linux_build: the COM port round trip is left out"
+  fi
   cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE="$build_type" -DwxWidgets_CONFIG_EXECUTABLE="$wx_config" -DVQN4_BUILD_TESTS=ON
+    -DCMAKE_BUILD_TYPE="$build_type" -DwxWidgets_CONFIG_EXECUTABLE="$wx_config" -DVQN4_BUILD_TESTS=ON \
+    "${linux[@]}"
   # The programs; the test stage builds the tests.
   cmake --build "$build_dir" --parallel "$jobs" --target vqn4-config vqn4 vqn4-pack
   local exe
@@ -300,7 +315,7 @@ stage_test() {
   [ -f /usr/src/googletest/CMakeLists.txt ] || die "no GoogleTest sources: run 'scripts/windows.sh deps'"
   # Listing the tests runs the program under Wine once, as the build's last step; the installer
   # is tested as it is shipped.
-  cmake --build "$build_dir" --parallel "$jobs" --target core_tests installer
+  cmake --build "$build_dir" --parallel "$jobs" --target core_tests installer vqn4-screenshots
   # On a virtual display Wine gives a console the tests allocate a window, with the modes and
   # control events of a real one (without a display it has neither); one Wine session serves
   # every test (scripts/wine.sh). A test stage that runs nothing must not pass.
@@ -321,12 +336,31 @@ stage_installer() {
   echo "$setup ($(du -k "$setup" | cut -f1) KiB)"
 }
 
+# --- screenshot ---------------------------------------------------------------------------------
+
+stage_screenshot() {
+  say "The window's picture under Wine"
+  [ -f "$build_dir/CMakeCache.txt" ] || die "nothing built yet: run 'scripts/windows.sh build'"
+  command -v convert >/dev/null || die "ImageMagick makes the PNG: run 'scripts/deps.sh screenshots'"
+  cmake --build "$build_dir" --parallel "$jobs" --target vqn4-screenshots
+  local work
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' RETURN
+  # Wine's own desktop draws the window's frame as Windows does; no window manager is needed.
+  xvfb-run -a -s "-screen 0 1280x1024x24" scripts/wine.sh explorer /desktop=vqn4,1024x720 \
+    "$build_dir/bin/vqn4-screenshots.exe" --after-write --port sim \
+    --example data/examples/trunk-three-channels.mtb --output "$work"
+  [ -s "$work/windows-main-window.bmp" ] || die "the window program took no picture"
+  convert "$work/windows-main-window.bmp" -strip docs/screenshots/windows-main-window.png
+  echo "docs/screenshots/windows-main-window.png"
+}
+
 stages=("$@")
 [ ${#stages[@]} -gt 0 ] || stages=(deps toolkit check build test installer)
 for stage in "${stages[@]}"; do
   case "$stage" in
-    deps|toolkit|check|build|test|installer) ;;
-    *) die "unknown stage '$stage'; the stages are deps, toolkit, check, build, test, installer" ;;
+    deps|toolkit|check|build|test|installer|screenshot) ;;
+    *) die "unknown stage '$stage'; the stages are deps, toolkit, check, build, test, installer, screenshot" ;;
   esac
 done
 for stage in "${stages[@]}"; do

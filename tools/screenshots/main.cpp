@@ -4,13 +4,22 @@
 // commands, answers the message boxes as a user would (Yes to the serial number question, OK to
 // the rest) and grabs each window from the screen. Run by scripts/screenshots.sh on a virtual
 // display; not installed.
+//
+// With --after-write it takes one picture instead, for the Windows build under Wine: the example
+// written to the port (the window's own simulated router, say), then the main window, grabbed by
+// the toolkit into a BMP file since Wine's screen has no X tools beside it; it fails when the
+// simulated router holds no configuration written by this run.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <system_error>
 
 #include <wx/app.h>
 #include <wx/cmdline.h>
 #include <wx/config.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/filename.h>
 #include <wx/gauge.h>
 #include <wx/log.h>
@@ -23,6 +32,7 @@
 #include "app/main_frame.h"
 #include "device/ui/write_dialog.h"
 #include "routing/ui/route_setup_dialog.h"
+#include "sim/simulated_port.h"
 
 namespace
 {
@@ -83,12 +93,15 @@ public:
 
 private:
     void takeTour();
+    void writeThenGrab();
     bool grab(wxWindow* window, const wxString& name);
+    bool grabByToolkit(wxWindow* window, const wxString& name);
     void fail(const wxString& why);
 
     wxString port_;
     wxString example_;
     wxString output_;
+    bool afterWrite_ = false;
     MainFrame* frame_ = nullptr;
     MessageBoxAnswers answers_;
     int result_ = 0;
@@ -101,6 +114,8 @@ const wxCmdLineEntryDesc kCommandLine[] = {
      wxCMD_LINE_OPTION_MANDATORY},
     {wxCMD_LINE_OPTION, nullptr, "output", "the folder of the pictures", wxCMD_LINE_VAL_STRING,
      wxCMD_LINE_OPTION_MANDATORY},
+    {wxCMD_LINE_SWITCH, nullptr, "after-write",
+     "only the main window once the example is written, grabbed by the toolkit (Wine)", wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
 };
 
@@ -114,6 +129,7 @@ bool ScreenshotApp::OnCmdLineParsed(wxCmdLineParser& parser)
     parser.Found("port", &port_);
     parser.Found("example", &example_);
     parser.Found("output", &output_);
+    afterWrite_ = parser.Found("after-write");
     return true;
 }
 
@@ -134,7 +150,7 @@ bool ScreenshotApp::OnInit()
         fail("the simulator's port " + port_ + " is not in the Port menu");
         return true;
     }
-    CallAfter([this] { takeTour(); });
+    CallAfter([this] { afterWrite_ ? writeThenGrab() : takeTour(); });
     return true;
 }
 
@@ -175,6 +191,49 @@ void ScreenshotApp::takeTour()
         fail("the write ended before it could be pictured");
 
     frame_->Destroy();
+}
+
+// The write runs modal: when its command returns, the write has ended one way or the other, and
+// only the files on the simulated router tell which.
+void ScreenshotApp::writeThenGrab()
+{
+    namespace fs = std::filesystem;
+    if (!frame_->openNamedFile(example_) || frame_->getDocumentPath().empty())
+        return fail("the example did not open");
+    const fs::path written = simulatedRouterDirectory(port_.utf8_string()) / "vqn4.cfg";
+    std::error_code ignored;
+    fs::remove(written, ignored);
+    wxCommandEvent writeCommand(wxEVT_MENU, ID_TOOL_WRITE);
+    frame_->ProcessWindowEvent(writeCommand);
+    if (!fs::is_regular_file(written, ignored) || fs::file_size(written, ignored) == 0)
+        return fail("the write left no vqn4.cfg on the simulated router");
+    wxLogMessage("Written to %s", port_);
+    if (grabByToolkit(frame_, "windows-main-window"))
+        frame_->Destroy();
+}
+
+// The window's area of the screen as the toolkit copies it, into NAME.bmp (the image libraries
+// of the Windows build write only BMP; the script makes a PNG of it).
+bool ScreenshotApp::grabByToolkit(wxWindow* window, const wxString& name)
+{
+    window->Raise();
+    window->Update();
+    wxYield();
+    wxRect area = window->GetScreenRect();
+    area.Intersect(wxRect(wxGetDisplaySize()));
+    wxBitmap picture(area.GetSize());
+    {
+        wxScreenDC screen;
+        wxMemoryDC copy(picture);
+        copy.Blit(0, 0, area.GetWidth(), area.GetHeight(), &screen, area.GetX(), area.GetY());
+    }
+    const wxString path = wxFileName(output_, name + ".bmp").GetFullPath();
+    if (!picture.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_BMP)) {
+        fail("the picture could not be saved as " + path);
+        return false;
+    }
+    wxLogMessage("Took %s (%d x %d)", path, area.GetWidth(), area.GetHeight());
+    return true;
 }
 
 // The window as it is on the screen, its frame included when a window manager draws one, taken
