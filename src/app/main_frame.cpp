@@ -175,6 +175,19 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
     panel_->Bind(wxEVT_CHOICE, &MainFrame::onPanelEdit, this);
     panel_->Bind(wxEVT_CHECKBOX, &MainFrame::onPanelEdit, this);
 
+    // The window keeps the size engineers know where the panel fits in it; where the system's
+    // fonts make the panel larger (Windows' dialog font, a larger text scale) it grows until the
+    // panel shows whole, since its border does not let the user make it larger. The controls'
+    // sizes are known once they are on the screen.
+    CallAfter([this] {
+        wxSize client = GetClientSize();
+        client.IncTo(panel_->GetBestSize());
+        if (client != GetClientSize()) {
+            SetClientSize(client);
+            Centre(wxBOTH);
+        }
+    });
+
     listSerialPorts();
     loadSettings();
     Centre(wxBOTH);

@@ -8,7 +8,8 @@
 // With --after-write it takes one picture instead, for the Windows build under Wine: the example
 // written to the port (the window's own simulated router, say), then the main window, grabbed by
 // the toolkit into a BMP file since Wine's screen has no X tools beside it; it fails when the
-// simulated router holds no configuration written by this run.
+// simulated router holds no configuration written by this run, or when the window, which the
+// user cannot make larger, does not show the whole panel.
 
 #include <filesystem>
 #include <functional>
@@ -28,6 +29,7 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include "app/config_panel.h"
 #include "app/config_tool_app.h"
 #include "app/main_frame.h"
 #include "device/ui/write_dialog.h"
@@ -208,6 +210,12 @@ void ScreenshotApp::writeThenGrab()
     if (!fs::is_regular_file(written, ignored) || fs::file_size(written, ignored) == 0)
         return fail("the write left no vqn4.cfg on the simulated router");
     wxLogMessage("Written to %s", port_);
+    // The window has no border to drag larger: on this system's fonts the panel must fit in it.
+    const wxSize shown = frame_->getPanel()->GetClientSize();
+    const wxSize needed = frame_->getPanel()->GetBestSize();
+    if (shown.GetWidth() < needed.GetWidth() || shown.GetHeight() < needed.GetHeight())
+        return fail(wxString::Format("the window shows %d x %d of the panel's %d x %d", shown.GetWidth(),
+                                     shown.GetHeight(), needed.GetWidth(), needed.GetHeight()));
     if (grabByToolkit(frame_, "windows-main-window"))
         frame_->Destroy();
 }
