@@ -42,18 +42,9 @@ TEST(RegularFile, AnythingElseIsRefusedAtOnceAndNamed)
         {"/dev/null", "/dev/null is a character device, not a file", false},
         {socketPath, socketPath + " is a socket, not a file", false},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.path);
-        wxFile file;
-        long long size = -1;
-        wxString problem;
-        bool notOpened = !row.notOpened;
-        // A FIFO without a writer would block an ordinary open forever.
-        EXPECT_FALSE(openRegularFile(row.path, &file, &size, &problem, &notOpened));
-        EXPECT_EQ(problem, row.problem);
-        EXPECT_EQ(notOpened, row.notOpened);
-        EXPECT_FALSE(file.IsOpened());
-    }
+    // A FIFO without a writer would block an ordinary open forever.
+    for (const auto& row : rows)
+        expectRefused(row.path, row.problem, row.notOpened);
     ::close(server);
 }
 

@@ -178,17 +178,8 @@ TEST(RegularFile, FoldersAndMissingFilesAreRefusedAndNamed)
         {dir.file("absent"), "cannot open " + dir.file("absent") + ": No such file or directory", true},
         {dir.file("absent/deeper"), "cannot open " + dir.file("absent/deeper") + ": No such file or directory", true},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.path);
-        wxFile file;
-        long long size = -1;
-        wxString problem;
-        bool notOpened = !row.notOpened;
-        EXPECT_FALSE(openRegularFile(row.path, &file, &size, &problem, &notOpened));
-        EXPECT_EQ(problem, row.problem);
-        EXPECT_EQ(notOpened, row.notOpened);
-        EXPECT_FALSE(file.IsOpened());
-    }
+    for (const auto& row : rows)
+        expectRefused(row.path, row.problem, row.notOpened);
 }
 
 TEST(RegularFile, RegularFileOpensWithItsSizeAndReadsNormally)

@@ -6,6 +6,7 @@
 
 #include "common/display_text.h"
 #include "common/input_file.h"
+#include "common/seam_helpers.h"
 #include "support/temp_dir.h"
 #include "support/wx_print.h"
 
@@ -34,15 +35,8 @@ TEST(RegularFileOnWindows, DevicesAndPipesAreRefusedByTheirNames)
         {pipe, FileKind::pipe},
     };
     for (const auto& row : rows) {
+        expectRefused(row.path, (row.path + " is " + describeFileKind(row.kind) + ", not a file").utf8_string(), false);
         SCOPED_TRACE(row.path);
-        wxFile file;
-        long long size = -1;
-        wxString problem;
-        bool notOpened = true;
-        EXPECT_FALSE(openRegularFile(row.path, &file, &size, &problem, &notOpened));
-        EXPECT_EQ(problem, row.path + " is " + describeFileKind(row.kind) + ", not a file");
-        EXPECT_FALSE(notOpened);
-        EXPECT_FALSE(file.IsOpened());
         FileKind kind = FileKind::regular;
         wxString reason;
         EXPECT_TRUE(pathKind(row.path, &kind, &reason)) << reason;

@@ -52,6 +52,21 @@ inline std::string openedBytes(const std::string& path, long long* size)
     return bytes;
 }
 
+// openRegularFile refuses the path with that problem and leaves nothing open; notOpened says
+// whether the system could not open it at all (a missing file), rather than finding it no file.
+inline void expectRefused(const std::string& path, const std::string& problem, bool notOpened)
+{
+    SCOPED_TRACE(path);
+    wxFile file;
+    long long size = -1;
+    wxString told;
+    bool toldNotOpened = !notOpened;
+    EXPECT_FALSE(openRegularFile(path, &file, &size, &told, &toldNotOpened));
+    EXPECT_EQ(told, problem);
+    EXPECT_EQ(toldNotOpened, notOpened);
+    EXPECT_FALSE(file.IsOpened());
+}
+
 // Standard input read to its end, in small pieces; *reason tells why it ended early.
 inline std::string standardInputBytes(long long* last, wxString* reason)
 {
