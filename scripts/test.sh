@@ -8,10 +8,26 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
+scripts/windows.sh deps
+
+# The toolkit for Windows builds meanwhile at the lowest priority, in a process group of its own:
+# it takes the processors only while the Linux stages leave them idle (tests that run one at a
+# time, downloads), and the Windows stage finds it ready or nearly. From the cache it is at once.
+toolkit_log=$(mktemp)
+setsid -w nice -n 19 scripts/windows.sh toolkit >"$toolkit_log" 2>&1 &
+toolkit=$!
+trap 'kill -- -"$toolkit" 2>/dev/null; rm -f "$toolkit_log"' EXIT
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQN4_BUILD_TESTS=ON -DVQN4_BUILD_BENCH=ON
 cmake --build build --parallel "$(nproc)"
 (cd build && xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --output-on-failure --timeout 300 --parallel "$(nproc)")
 scripts/sanitize.sh
 fuzz/run 60
-scripts/windows.sh deps toolkit build test installer
+
+if ! wait "$toolkit"; then
+  cat "$toolkit_log" >&2
+  exit 1
+fi
+tail -n 1 "$toolkit_log"
+scripts/windows.sh build test installer
