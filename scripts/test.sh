@@ -10,12 +10,16 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh test
 scripts/windows.sh deps
 
-# The toolkit for Windows builds meanwhile at the lowest priority, in a process group of its own:
-# it takes the processors only while the Linux stages leave them idle (tests that run one at a
-# time, downloads), and the Windows stage finds it ready or nearly. From the cache it is at once.
+# The toolkit for Windows builds meanwhile at the lowest priority: it takes the processors only
+# while the Linux stages leave them idle (tests that run one at a time, downloads), and the
+# Windows stage finds it ready or nearly. From the cache it is at once. It gets a process group of
+# its own (job control, set -m) to be ended with, but stays in this session: the kernel weighs
+# priorities only within one session when it groups the load by session.
 toolkit_log=$(mktemp)
-setsid -w nice -n 19 scripts/windows.sh toolkit >"$toolkit_log" 2>&1 &
+set -m
+nice -n 19 scripts/windows.sh toolkit >"$toolkit_log" 2>&1 &
 toolkit=$!
+set +m
 trap 'kill -- -"$toolkit" 2>/dev/null; rm -f "$toolkit_log"' EXIT
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQN4_BUILD_TESTS=ON -DVQN4_BUILD_BENCH=ON
