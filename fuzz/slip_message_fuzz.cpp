@@ -29,16 +29,16 @@ public:
     void arrive(std::size_t count) { arrived_ = std::min(size_, arrived_ + count); }
     bool drained() const { return taken_ == size_; }
 
-    bool IsOpen() const override { return true; }
-    int Read(char* buffer, std::size_t count) override
+    bool isOpen() const override { return true; }
+    int read(char* buffer, std::size_t count) override
     {
         const std::size_t n = std::min(count, arrived_ - taken_);
         std::memcpy(buffer, data_ + taken_, n);
         taken_ += n;
         return static_cast<int>(n);
     }
-    int Write(const char*, std::size_t count) override { return static_cast<int>(count); }
-    int Close() override { return 0; }
+    int write(const char*, std::size_t count) override { return static_cast<int>(count); }
+    IoResult close() override { return IoResult::ok; }
 
 private:
     const std::uint8_t* data_;
