@@ -20,7 +20,7 @@ set -m
 nice -n 19 scripts/windows.sh toolkit >"$toolkit_log" 2>&1 &
 toolkit=$!
 set +m
-trap 'kill -- -"$toolkit" 2>/dev/null; rm -f "$toolkit_log"' EXIT
+trap 'kill -- -"$toolkit" 2>/dev/null || true; rm -f "$toolkit_log"' EXIT
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQN4_BUILD_TESTS=ON -DVQN4_BUILD_BENCH=ON
 cmake --build build --parallel "$(nproc)"
