@@ -220,15 +220,23 @@ void ScreenshotApp::writeThenGrab()
         frame_->Destroy();
 }
 
-// The window's area of the screen as the toolkit copies it, into NAME.bmp (the image libraries
-// of the Windows build write only BMP; the script makes a PNG of it).
-bool ScreenshotApp::grabByToolkit(wxWindow* window, const wxString& name)
+// The window brought to the front and drawn; its area of the screen, the part off the screen left
+// out.
+wxRect shownArea(wxWindow* window)
 {
     window->Raise();
     window->Update();
     wxYield();
     wxRect area = window->GetScreenRect();
     area.Intersect(wxRect(wxGetDisplaySize()));
+    return area;
+}
+
+// The window's area of the screen as the toolkit copies it, into NAME.bmp (the image libraries
+// of the Windows build write only BMP; the script makes a PNG of it).
+bool ScreenshotApp::grabByToolkit(wxWindow* window, const wxString& name)
+{
+    const wxRect area = shownArea(window);
     wxBitmap picture(area.GetSize());
     {
         wxScreenDC screen;
@@ -249,11 +257,7 @@ bool ScreenshotApp::grabByToolkit(wxWindow* window, const wxString& name)
 // after the first one).
 bool ScreenshotApp::grab(wxWindow* window, const wxString& name)
 {
-    window->Raise();
-    window->Update();
-    wxYield();
-    wxRect area = window->GetScreenRect();
-    area.Intersect(wxRect(wxGetDisplaySize()));
+    const wxRect area = shownArea(window);
     const wxString path = wxFileName(output_, name + ".png").GetFullPath();
     const wxString crop =
         wxString::Format("%dx%d+%d+%d", area.GetWidth(), area.GetHeight(), area.GetX(), area.GetY());
